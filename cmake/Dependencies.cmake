@@ -1,0 +1,14 @@
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
+
+# Debian's JUCE is stripped of its bundled codecs and image libraries: every target that compiles
+# the JUCE modules links the system ones instead.
+pkg_check_modules(SYSTEM_CODECS REQUIRED IMPORTED_TARGET
+    flac vorbisfile vorbisenc vorbis ogg opusfile libopusenc opus libpng libjpeg libwebp libwebpdemux zlib)
+add_library(velmoranth_system_codecs INTERFACE)
+target_link_libraries(velmoranth_system_codecs INTERFACE PkgConfig::SYSTEM_CODECS)
+target_compile_definitions(velmoranth_system_codecs INTERFACE
+    JUCE_INCLUDE_FLAC_CODE=0 JUCE_INCLUDE_OGGVORBIS_CODE=0 JUCE_INCLUDE_OPUS_CODE=0
+    JUCE_INCLUDE_PNGLIB_CODE=0 JUCE_INCLUDE_JPEGLIB_CODE=0 JUCE_INCLUDE_WEBPLIB_CODE=0
+    JUCE_INCLUDE_ZLIB_CODE=0)

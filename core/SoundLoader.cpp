@@ -1,0 +1,48 @@
+#include "core/SoundLoader.h"
+
+#include <cmath>
+
+namespace velmoranth
+{
+
+std::shared_ptr<Sound> loadSound (juce::AudioFormatManager& formats,
+                                  std::unique_ptr<juce::InputStream> stream,
+                                  double maxSeconds)
+{
+    if (stream == nullptr)
+        return {};
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
+
+    if (reader == nullptr)
+        return {};
+
+    const auto rate = reader->sampleRate;
+
+    if (! (rate > 0.0) || reader->lengthInSamples <= 0)
+        return {};
+
+    const int channels = reader->numChannels <= 1 ? 1 : 2;
+
+    auto samples = reader->lengthInSamples;
+    const auto limit = rate * maxSeconds;
+
+    if (limit < (double) samples)
+        samples = (juce::int64) std::trunc (juce::jmax (0.0, limit));
+
+    samples = juce::jmin (samples, maxSoundSamples);
+
+    if (samples <= 0)
+        return {};
+
+    auto sound = std::make_shared<Sound>();
+    sound->sampleRate = rate;
+    sound->buffer.setSize (channels, (int) samples, false, false, true);
+
+    if (! reader->read (&sound->buffer, 0, (int) samples, 0, true, channels == 2))
+        return {};
+
+    return sound;
+}
+
+} // namespace velmoranth

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <atomic>
+#include <memory>
+
+namespace RubberBand { class RubberBandStretcher; }
+
+// Time-stretch and pitch-shift of a stream, with the operations the engines use: the caller hands
+// over exactly the input it wants consumed and asks for exactly the output it wants back.
+// Rubber Band (real-time mode) does the work; its variable output is evened out by keeping a
+// cushion of output ready, and its start delay is dropped on a seek so that output lines up with
+// the seek position.
+// Threading: configure on a preparing thread; everything else on one thread at a time (the audio
+// thread for previews). Nothing but configure allocates.
+class TimeStretcher final
+{
+public:
+    enum class Engine { automatic, faster, finer, finerShortWindow };
+
+    TimeStretcher();
+    ~TimeStretcher();
+
+    // Blocks of 0.1 s or shorter pick the fine engine's short window, longer ones its standard
+    // window. maxInput is the most input samples a single call will pass.
+    void configure (double sampleRate, int channels, int blockSamples, int intervalSamples,
+                    bool splitComputation, int maxInput, Engine engine = Engine::automatic);
+
+    void reset();
+
+    void setTransposeFactor (float factor, float tonalityLimit = 0.0f);
+    void setTransposeSemitones (float semitones, float tonalityLimit = 0.0f);
+
+    // Input samples held back before the first output, and output samples held ready, at the
+    // current pitch. Their sum is the tail still owed after the input ends.
+    int inputLatency() const;
+    int outputLatency() const;
+
+    // Input that outputSeek needs for output to begin at the input's first sample when it is
+    // then played at playbackRate (input samples per output sample).
+    int outputSeekLength (float playbackRate) const;
+
+    // Restarts the stream so that the next output begins at inputs' first sample.
+    void outputSeek (const float* const* inputs, int inputLength);
+
+    // Consumes exactly inputSamples and produces exactly outputSamples.
+    void process (const float* const* inputs, int inputSamples, float* const* outputs, int outputSamples);
+
+    // Produces outputSamples of the tail after the input has ended.
+    void flush (float* const* outputs, int outputSamples);
+
+    int getNumChannels() const noexcept { return channels; }
+    bool isFinerEngine() const noexcept { return finer; }
+
+    // Output samples that had to be filled with silence because the stretcher had none ready.
+    juce::int64 getUnderrunSamples() const noexcept { return underrunSamples; }
+    // Messages the library tried to log (it only logs on misuse).
+    int getLibraryMessages() const noexcept { return libraryMessages->load(); }
+
+private:
+    void setRatios (double timeRatio, double pitchScale);
+    void retrieveInto (float* const* outputs, int offset, int count);
+    void feedSilence (int count, bool final);
+
+    std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
+    std::shared_ptr<std::atomic<int>> libraryMessages;
+    juce::HeapBlock<float> silence;
+    juce::HeapBlock<float*> channelPointers;
+    int silenceSize = 0;
+    int channels = 0;
+    int cushion = 1024;
+    int maxInput = 0;
+    double pitchScale = 1.0;
+    double timeRatio = 1.0;
+    mutable double seekRate = 1.0;
+    bool finer = true;
+    bool finished = false;
+    juce::int64 underrunSamples = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeStretcher)
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/HostTransport.h"
+#include "core/PlayOptions.h"
+#include "core/PreviewPlayer.h"
+#include "core/PreviewState.h"
+#include "core/Sound.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors_headless/juce_audio_processors_headless.h>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// The plug-in's audio processor: one stereo output, the sound engines, the queue of the page's
+// keyboard notes and the release pool that keeps the audio thread from freeing a Sound.
+// Threading: processBlock on the audio thread; the control operations and the timer on the message
+// thread; prepareToPlay and the state calls on whatever thread the host picks.
+class VelmoranthProcessor final : public juce::AudioProcessor,
+                                  private juce::Timer
+{
+public:
+    VelmoranthProcessor();
+    ~VelmoranthProcessor() override;
+
+    const juce::String getName() const override { return "Velmoranth"; }
+    void prepareToPlay (double rate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override; // audio thread
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    HostTransport getHostTransport() const; // any thread; the position is not kept
+    std::shared_ptr<velmoranth::Sound> retainUntilIdle (std::shared_ptr<velmoranth::Sound> sound);
+
+    // Preview control, message thread.
+    bool startPreview (const juce::String& id, std::unique_ptr<juce::InputStream> stream, bool markAudibly);
+    bool seekPreview (const juce::String& id, double fraction);
+    void stopPreview();
+    void applyPlayOptions (const PlayOptions& options);
+    PreviewState getPreviewState() const;
+
+    void setPreviewGain (float gain); // any thread
+    float getPreviewGain() const;
+
+    bool isPrepared() const noexcept { return prepared.load(); }
+    size_t getReleasePoolSize() const noexcept { return releasePool.size(); }
+    int getWorkBufferSize() const noexcept { return workBuffer.getNumSamples(); }
+
+    static constexpr double previewLimitSeconds = 600.0;
+
+private:
+    void timerCallback() override;
+
+    // Still to come: the shared cloud store (first member), the sampler and the MIDI clip player
+    // beside the preview player, all three run by processBlock in that order.
+    juce::AudioFormatManager formatManager;
+    PreviewPlayer previewPlayer;
+    juce::MidiMessageCollector keyboardNotes;
+    juce::String currentPreviewId;
+    PlayOptions playOptions;
+    std::vector<std::shared_ptr<velmoranth::Sound>> releasePool;
+    std::atomic<float> previewGain { 0.8f };
+    juce::LinearSmoothedValue<float> smoothedGain { 0.0f };
+    juce::AudioBuffer<float> workBuffer;
+    std::atomic<bool> hostHasTempo { false };
+    std::atomic<bool> hostIsPlaying { false };
+    std::atomic<bool> prepared { false };
+    std::atomic<double> hostBpm { 0.0 };
+    double sampleRate = 44100.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoranthProcessor)
+};

@@ -2,6 +2,7 @@
 juce_add_plugin(Velmoranth
     PRODUCT_NAME "Velmoranth"
     COMPANY_NAME "Velmoranth Audio"
+    BUNDLE_ID com.velmoranth.velmoranth
     VERSION 0.4.0
     PLUGIN_MANUFACTURER_CODE Vlmr
     PLUGIN_CODE Vlm1

@@ -18,6 +18,9 @@ struct CountingLogger final : RubberBandStretcher::Logger
     void log (const char*, double, double) override { count->fetch_add (1, std::memory_order_relaxed); }
     std::shared_ptr<std::atomic<int>> count;
 };
+
+// Input goes to the library in pieces this long, so that its output ring never overflows.
+constexpr int feedPiece = 256;
 } // namespace
 
 TimeStretcher::TimeStretcher() : libraryMessages (std::make_shared<std::atomic<int>> (0)) {}
@@ -50,21 +53,21 @@ void TimeStretcher::configure (double sampleRate, int numChannels, int blockSamp
     stretcher = std::make_unique<RubberBandStretcher> ((size_t) std::lround (rate), (size_t) channels,
                                                        std::make_shared<CountingLogger> (libraryMessages),
                                                        options, 0.25, 4.0);
-    stretcher->setMaxProcessSize ((size_t) maxInput);
+    stretcher->setMaxProcessSize ((size_t) feedPiece);
 
-    silenceSize = juce::jmax (maxInput, 8192);
-    silence.allocate ((size_t) silenceSize * 2, true);
-    channelPointers.allocate (4, true);
+    // Room for everything one call can produce: its input at the slowest speed, plus the cushion.
+    fifo.setSize (channels, 4 * (maxInput + feedPiece) + 4 * cushion + 65536);
+    silence.setSize (channels, feedPiece);
+    silence.clear();
+    channelPointers.allocate (2, true);
 
     // Warm up at the extremes, then settle at unity.
     for (auto [t, p] : { std::pair { 0.25, 4.0 }, std::pair { 4.0, 0.25 }, std::pair { 1.0, 1.0 } })
     {
         stretcher->setTimeRatio (t);
         stretcher->setPitchScale (p);
-        feedSilence (juce::jmin (maxInput, 8192), false);
-
-        while (stretcher->available() > 0)
-            retrieveInto (nullptr, 0, juce::jmin (stretcher->available(), silenceSize));
+        fifoRead = fifoCount = 0;
+        feedSilence (8192, false);
     }
 
     timeRatio = 1.0;
@@ -80,6 +83,7 @@ void TimeStretcher::reset()
     if (stretcher != nullptr)
         stretcher->reset();
 
+    fifoRead = fifoCount = pendingDiscard = 0;
     finished = false;
 }
 
@@ -131,40 +135,96 @@ int TimeStretcher::outputSeekLength (float playbackRate) const
     return (int) ((float) inputLatency() + (float) outputLatency() * playbackRate);
 }
 
-void TimeStretcher::feedSilence (int count, bool final)
+//==============================================================================
+void TimeStretcher::drainLibrary()
 {
-    for (int c = 0; c < channels; ++c)
-        channelPointers[c] = silence.get();
+    const int fifoSize = fifo.getNumSamples();
 
-    while (count > 0 || final)
+    for (int ready = stretcher->available(); ready > 0; ready = stretcher->available())
     {
-        const int n = juce::jmin (count, juce::jmin (silenceSize, maxInput));
-        const bool last = final && n == count;
+        const int writeAt = (fifoRead + fifoCount) % fifoSize;
+        const int n = juce::jmin (ready, fifoSize - writeAt, fifoSize - fifoCount);
+
+        if (n <= 0)
+        {
+            // Full: the oldest output goes, which only happens when nobody asks for output.
+            discard (juce::jmin (ready, fifoCount));
+            continue;
+        }
+
+        for (int c = 0; c < channels; ++c)
+            channelPointers[c] = fifo.getWritePointer (c, writeAt);
+
+        stretcher->retrieve (channelPointers.get(), (size_t) n);
+        fifoCount += n;
+
+        if (pendingDiscard > 0)
+            discard (juce::jmin (pendingDiscard, fifoCount));
+    }
+}
+
+void TimeStretcher::discard (int count)
+{
+    fifoRead = (fifoRead + count) % fifo.getNumSamples();
+    fifoCount -= count;
+    pendingDiscard = juce::jmax (0, pendingDiscard - count);
+}
+
+void TimeStretcher::feed (const float* const* inputs, int count, bool final)
+{
+    for (int done = 0; done < count || (final && done == count);)
+    {
+        const int n = juce::jmin (count - done, feedPiece);
+        const bool last = final && done + n == count;
+
+        for (int c = 0; c < channels; ++c)
+            channelPointers[c] = const_cast<float*> (inputs[c]) + done;
+
         // The library loses the tail (or crashes) on an empty final block, so the last one is real.
         stretcher->process (channelPointers.get(), (size_t) juce::jmax (n, last ? 1 : 0), last);
-        count -= n;
+        drainLibrary();
+        done += n;
 
         if (last)
             break;
     }
 }
 
-void TimeStretcher::retrieveInto (float* const* outputs, int offset, int count)
+void TimeStretcher::feedSilence (int count, bool final)
 {
-    // Without outputs the samples are dropped into the scratch half of the silence block.
-    while (count > 0)
+    do
     {
-        const int n = juce::jmin (count, silenceSize);
-
-        for (int c = 0; c < channels; ++c)
-            channelPointers[2 + c] = outputs != nullptr ? outputs[c] + offset : silence.get() + silenceSize;
-
-        stretcher->retrieve (channelPointers.get() + 2, (size_t) n);
-        offset += n;
+        const int n = juce::jmin (count, feedPiece);
         count -= n;
+        feed (silence.getArrayOfReadPointers(), juce::jmax (n, final && count == 0 ? 1 : 0), final && count == 0);
     }
+    while (count > 0);
 }
 
+int TimeStretcher::popInto (float* const* outputs, int count)
+{
+    const int fifoSize = fifo.getNumSamples();
+    const int n = juce::jmin (count, fifoCount);
+
+    for (int done = 0; done < n;)
+    {
+        const int run = juce::jmin (n - done, fifoSize - fifoRead);
+
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::copy (outputs[c] + done, fifo.getReadPointer (c, fifoRead), run);
+
+        fifoRead = (fifoRead + run) % fifoSize;
+        fifoCount -= run;
+        done += run;
+    }
+
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::clear (outputs[c] + n, count - n);
+
+    return n;
+}
+
+//==============================================================================
 void TimeStretcher::outputSeek (const float* const* inputs, int inputLength)
 {
     if (stretcher == nullptr)
@@ -172,22 +232,12 @@ void TimeStretcher::outputSeek (const float* const* inputs, int inputLength)
 
     reset();
     setRatios (1.0 / seekRate, pitchScale);
-    // The stream begins with the library's preferred run of silence before the seek point.
+
+    // The stream begins with the library's preferred run of silence before the seek point, and
+    // the output it gives for that run (its start delay) is dropped.
+    pendingDiscard = (int) stretcher->getStartDelay();
     feedSilence ((int) stretcher->getPreferredStartPad(), false);
-
-    for (int done = 0; done < inputLength;)
-    {
-        const int n = juce::jmin (inputLength - done, maxInput);
-
-        for (int c = 0; c < channels; ++c)
-            channelPointers[c] = const_cast<float*> (inputs[c]) + done;
-
-        stretcher->process (channelPointers.get(), (size_t) n, false);
-        done += n;
-    }
-
-    // The start delay is output that precedes the seek point; drop it.
-    retrieveInto (nullptr, 0, juce::jmin ((int) stretcher->getStartDelay(), juce::jmax (0, stretcher->available())));
+    feed (inputs, inputLength, false);
 }
 
 void TimeStretcher::process (const float* const* inputs, int inputSamples, float* const* outputs, int outputSamples)
@@ -198,29 +248,10 @@ void TimeStretcher::process (const float* const* inputs, int inputSamples, float
     if (inputSamples > 0 && ! finished)
     {
         setRatios ((double) outputSamples / (double) inputSamples, pitchScale);
-
-        for (int done = 0; done < inputSamples;)
-        {
-            const int n = juce::jmin (inputSamples - done, maxInput);
-
-            for (int c = 0; c < channels; ++c)
-                channelPointers[c] = const_cast<float*> (inputs[c]) + done;
-
-            stretcher->process (channelPointers.get(), (size_t) n, false);
-            done += n;
-        }
+        feed (inputs, inputSamples, false);
     }
 
-    const int ready = juce::jmin (outputSamples, juce::jmax (0, stretcher->available()));
-    retrieveInto (outputs, 0, ready);
-
-    if (ready < outputSamples)
-    {
-        for (int c = 0; c < channels; ++c)
-            juce::FloatVectorOperations::clear (outputs[c] + ready, outputSamples - ready);
-
-        underrunSamples += outputSamples - ready;
-    }
+    underrunSamples += outputSamples - popInto (outputs, outputSamples);
 }
 
 void TimeStretcher::flush (float* const* outputs, int outputSamples)
@@ -230,13 +261,9 @@ void TimeStretcher::flush (float* const* outputs, int outputSamples)
 
     if (! finished)
     {
-        feedSilence (juce::jmin (cushion, maxInput), true);
+        feedSilence (cushion, true);
         finished = true;
     }
 
-    const int ready = juce::jmin (outputSamples, juce::jmax (0, stretcher->available()));
-    retrieveInto (outputs, 0, ready);
-
-    for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::clear (outputs[c] + ready, outputSamples - ready);
+    popInto (outputs, outputSamples);
 }

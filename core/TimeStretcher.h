@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <atomic>
 #include <memory>
 
@@ -59,14 +59,22 @@ public:
 
 private:
     void setRatios (double timeRatio, double pitchScale);
-    void retrieveInto (float* const* outputs, int offset, int count);
+    void feed (const float* const* inputs, int count, bool final);
     void feedSilence (int count, bool final);
+    void drainLibrary();
+    void discard (int count);
+    int popInto (float* const* outputs, int count);
 
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
     std::shared_ptr<std::atomic<int>> libraryMessages;
-    juce::HeapBlock<float> silence;
+    // Output is moved out of the library after every small piece of input, because its own ring
+    // is short, and is kept here until asked for.
+    juce::AudioBuffer<float> fifo;
+    int fifoRead = 0;
+    int fifoCount = 0;
+    int pendingDiscard = 0;
+    juce::AudioBuffer<float> silence;
     juce::HeapBlock<float*> channelPointers;
-    int silenceSize = 0;
     int channels = 0;
     int cushion = 1024;
     int maxInput = 0;

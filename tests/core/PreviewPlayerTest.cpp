@@ -1,0 +1,396 @@
+#include "core/PreviewPlayer.h"
+#include "TestAudio.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Rig
+{
+    Rig (double r = 48000.0, int b = 512, int outputChannels = 2) : rate (r), block (b), out (outputChannels, b)
+    {
+        player.prepare (rate, block);
+    }
+
+    // Renders `seconds` of output and returns all of it.
+    juce::AudioBuffer<float> run (double seconds, const HostTransport& host = {})
+    {
+        const int total = (int) std::ceil (seconds * rate / block) * block;
+        juce::AudioBuffer<float> all (out.getNumChannels(), total);
+
+        for (int done = 0; done < total; done += block)
+        {
+            out.clear();
+            player.render (out, block, host);
+
+            for (int c = 0; c < out.getNumChannels(); ++c)
+                all.copyFrom (c, done, out, c, 0, block);
+        }
+
+        return all;
+    }
+
+    double rate;
+    int block;
+    juce::AudioBuffer<float> out;
+    PreviewPlayer player;
+};
+
+std::shared_ptr<velmoranth::Sound> constantSound (int channels, double seconds, double rate, float value = 0.5f)
+{
+    return testaudio::makeSound (testaudio::makeBuffer (channels, (int) (seconds * rate), [=] (int c, int)
+                                                        { return value * (float) (c + 1); }), rate);
+}
+
+std::shared_ptr<velmoranth::Sound> silentSound (double seconds, double rate)
+{
+    return constantSound (1, seconds, rate, 0.0f);
+}
+
+PlayOptions options (double soundBpm, double targetBpm, double semitones = 0, bool loop = false, bool follow = false)
+{
+    return { soundBpm, targetBpm, semitones, loop, follow };
+}
+
+// First and last index whose magnitude exceeds a threshold, or -1.
+std::pair<int, int> audibleSpan (const juce::AudioBuffer<float>& b, int from = 0, int to = -1, float threshold = 1.0e-4f)
+{
+    if (to < 0)
+        to = b.getNumSamples();
+
+    int first = -1, last = -1;
+
+    for (int i = from; i < to; ++i)
+    {
+        if (std::abs (b.getSample (0, i)) > threshold)
+        {
+            if (first < 0)
+                first = i;
+
+            last = i;
+        }
+    }
+
+    return { first, last };
+}
+} // namespace
+
+TEST (PreviewPlayer, TempoRatioRules)
+{
+    struct Case { PlayOptions o; HostTransport host; double ratio; };
+    const HostTransport none;
+    const HostTransport stoppedHost { true, false, 150.0, 0.0 };
+    const HostTransport noTempo { false, true, 0.0, 3.0 };
+
+    for (auto c : { Case { options (90, 180), none, 1.0 },
+                    Case { options (90, 120), none, 120.0 / 90.0 },
+                    Case { options (0, 120), none, 1.0 },
+                    Case { options (100, 0), none, 1.0 },
+                    Case { options (100, 125, 0, false, true), stoppedHost, 0.75 },
+                    Case { options (100, 125, 0, false, true), noTempo, 1.25 },
+                    Case { options (100, 125, 0, false, false), stoppedHost, 1.25 } })
+    {
+        PreviewPlayer p;
+        p.start (silentSound (1.0, 48000), c.o, false);
+        EXPECT_NEAR (p.tempoRatio (c.host), c.ratio, 1.0e-9);
+    }
+}
+
+TEST (PreviewPlayer, ReportsTheTempoItPlaysAt)
+{
+    Rig rig;
+    rig.player.start (constantSound (1, 2.0, 48000), options (90, 180), false);
+    rig.run (0.1);
+    EXPECT_NEAR (rig.player.getState().bpm, 90.0, 1.0e-9);
+
+    rig.player.setOptions (options (90, 120));
+    rig.run (0.1);
+    EXPECT_NEAR (rig.player.getState().bpm, 120.0, 1.0e-9);
+
+    rig.player.setOptions (options (0, 120));
+    rig.run (0.1);
+    EXPECT_EQ (rig.player.getState().bpm, 0.0);
+}
+
+TEST (PreviewPlayer, PlainPathPlaysTheSoundAsIsAndEnds)
+{
+    // Same rate: the cubic read at whole positions returns the samples themselves.
+    Rig rig (48000, 256);
+    auto sound = testaudio::makeSound (testaudio::makeBuffer (1, 1000, [] (int, int i) { return (float) std::sin (i * 0.05); }), 48000);
+    rig.player.start (sound, {}, false);
+    auto out = rig.run (0.1);
+
+    for (int i : { 0, 1, 500, 999 })
+    {
+        EXPECT_FLOAT_EQ (out.getSample (0, i), sound->buffer.getSample (0, i));
+        EXPECT_FLOAT_EQ (out.getSample (1, i), sound->buffer.getSample (0, i));
+    }
+
+    EXPECT_EQ (out.getMagnitude (0, 1000, out.getNumSamples() - 1000), 0.0f);
+
+    const auto state = rig.player.getState();
+    EXPECT_FALSE (state.playing);
+    EXPECT_EQ (state.positionSeconds, 0.0);
+    EXPECT_NEAR (state.durationSeconds, 1000.0 / 48000.0, 1.0e-12);
+}
+
+TEST (PreviewPlayer, PlainPathResamplesToTheOutputRate)
+{
+    // One second at 44.1 kHz lasts one second at 48 kHz.
+    Rig rig (48000, 512);
+    rig.player.start (constantSound (1, 1.0, 44100), {}, false);
+    auto out = rig.run (1.2);
+    auto [first, last] = audibleSpan (out);
+    EXPECT_EQ (first, 0);
+    EXPECT_NEAR (last, 48000, 2);
+}
+
+TEST (PreviewPlayer, StretchedPreviewPlaysItsTailAfterTheEnd)
+{
+    Rig rig (48000, 512);
+    // One second at 100 bpm sped up to 125: 0.8 s of output, then the stretcher's latency.
+    auto sound = testaudio::makeSound (testaudio::makeBuffer (2, 48000, [] (int, int i) { return 0.4f * testaudio::sine (500, 48000, i); }), 48000);
+    rig.player.start (sound, options (100, 125), false);
+
+    auto out = rig.run (0.8);
+    auto state = rig.player.getState();
+    EXPECT_TRUE (state.playing);
+    EXPECT_NEAR (state.positionSeconds, 1.0, 0.02);
+    EXPECT_NEAR (testaudio::zeroCrossingFrequency (out.getReadPointer (0) + 9600, 19200, 48000), 500.0, 5.0);
+
+    // The tone itself stops where its end is due (0.8 s of output, with a little smear).
+    auto more = rig.run (2.0);
+    auto [first, last] = audibleSpan (more, 0, -1, 0.01f);
+    EXPECT_LT (last, 4800);
+
+    state = rig.player.getState();
+    EXPECT_FALSE (state.playing);
+}
+
+TEST (PreviewPlayer, StretchedPreviewKeepsReportingTheEndDuringItsTail)
+{
+    Rig rig (48000, 512);
+    rig.player.start (constantSound (1, 0.5, 48000), options (0, 0, 5.0), false);
+
+    int blocksAtEnd = 0;
+
+    for (int i = 0; i < 400 && rig.player.getState().playing; ++i)
+    {
+        rig.run (512.0 / 48000.0);
+        const auto s = rig.player.getState();
+
+        if (s.playing && s.positionSeconds >= 0.5)
+        {
+            EXPECT_DOUBLE_EQ (s.positionSeconds, 0.5);
+            ++blocksAtEnd;
+        }
+    }
+
+    EXPECT_FALSE (rig.player.getState().playing);
+    EXPECT_GT (blocksAtEnd, 0);
+}
+
+TEST (PreviewPlayer, TinySoundNeverPlays)
+{
+    Rig rig;
+    rig.player.start (constantSound (1, 3.0 / 48000.0, 48000), {}, false);
+    EXPECT_TRUE (rig.player.getState().playing);
+    auto out = rig.run (0.05);
+    EXPECT_EQ (out.getMagnitude (0, out.getNumSamples()), 0.0f);
+    const auto s = rig.player.getState();
+    EXPECT_FALSE (s.playing);
+    EXPECT_EQ (s.positionSeconds, 0.0);
+}
+
+TEST (PreviewPlayer, SeekClampsAndRevivesAnEndedPreview)
+{
+    Rig rig;
+    rig.player.start (constantSound (1, 10.0, 48000), {}, false);
+
+    struct Case { double fraction; double seconds; };
+    for (auto c : { Case { 0.5, 5.0 }, Case { -1.0, 0.0 }, Case { 0.25, 2.5 } })
+    {
+        rig.player.seek (c.fraction);
+        EXPECT_NEAR (rig.player.getState().positionSeconds, c.seconds, 1.0e-9);
+    }
+
+    // Past the end: the position is the end, and the next render ends a non-looping preview.
+    rig.player.seek (7.0);
+    EXPECT_NEAR (rig.player.getState().positionSeconds, 10.0, 1.0e-9);
+    rig.run (0.01);
+    EXPECT_FALSE (rig.player.getState().playing);
+
+    rig.player.seek (0.9);
+    EXPECT_TRUE (rig.player.getState().playing);
+    rig.run (0.5);
+    EXPECT_NEAR (rig.player.getState().positionSeconds, 9.0 + 47 * 512 / 48000.0, 1.0e-6);
+}
+
+TEST (PreviewPlayer, TurningLoopOnRestartsAnEndedPreview)
+{
+    Rig rig;
+    rig.player.start (constantSound (1, 0.05, 48000), {}, false);
+    rig.run (0.1);
+    ASSERT_FALSE (rig.player.getState().playing);
+
+    rig.player.setOptions (options (0, 0, 0, true));
+    auto out = rig.run (0.2);
+    EXPECT_TRUE (rig.player.getState().playing);
+    // A loop plays without a gap.
+    EXPECT_GT (std::abs (out.getSample (0, 0)), 0.4f);
+    EXPECT_GT (std::abs (out.getSample (0, 2400 + 7)), 0.4f);
+    EXPECT_GT (std::abs (out.getSample (0, 9000)), 0.4f);
+}
+
+TEST (PreviewPlayer, LoopFollowsTheHostBeat)
+{
+    // A 2 s sound at 120 bpm is a 4-beat loop.
+    Rig rig (48000, 480);
+    rig.player.start (constantSound (1, 2.0, 48000), options (120, 0, 0, true, true), false);
+
+    const double beatsPerBlock = 480.0 / 48000.0 * 2.0;
+    HostTransport host { true, true, 120.0, 5.0 };
+
+    // Starting at beat 5: one beat into the loop, a quarter of the sound.
+    rig.run (480.0 / 48000.0, host);
+    EXPECT_NEAR (rig.player.getState().positionSeconds, 0.5 + 0.01, 1.0e-6);
+
+    // Running on in step: no re-alignment.
+    for (int i = 1; i <= 10; ++i)
+    {
+        host.ppqPosition = 5.0 + i * beatsPerBlock;
+        rig.run (480.0 / 48000.0, host);
+    }
+    EXPECT_NEAR (rig.player.getState().positionSeconds, 0.5 + 11 * 0.01, 1.0e-6);
+
+    // A drift of 0.04 beat is let be.
+    host.ppqPosition = 5.0 + 11 * beatsPerBlock + 0.04;
+    rig.run (480.0 / 48000.0, host);
+    EXPECT_NEAR (rig.player.getState().positionSeconds, 0.5 + 12 * 0.01, 1.0e-6);
+
+    // A jump back to beat 4.0 (the host looped) re-aligns at once: beat 0 of the loop.
+    host.ppqPosition = 4.0;
+    rig.run (480.0 / 48000.0, host);
+    EXPECT_NEAR (rig.player.getState().positionSeconds, 0.01, 1.0e-6);
+}
+
+TEST (PreviewPlayer, ShortLoopCountsAsOneBeat)
+{
+    // 0.1 s at 120 bpm is 0.2 beat, which rounds to 0: the loop is taken as one beat.
+    Rig rig (48000, 480);
+    rig.player.start (constantSound (1, 0.1, 48000), options (120, 0, 0, true, true), false);
+    rig.run (0.01, HostTransport { true, true, 120.0, 2.5 });
+    EXPECT_NEAR (rig.player.getState().positionSeconds, 0.05 + 0.01, 1.0e-6);
+}
+
+TEST (PreviewPlayer, ChannelMapping)
+{
+    struct Case { int soundChannels; int outputChannels; float left; float right; };
+
+    // constantSound gives channel c the value 0.5 * (c + 1).
+    for (auto c : { Case { 2, 1, 0.75f, 0.0f }, Case { 1, 2, 0.5f, 0.5f }, Case { 2, 2, 0.5f, 1.0f }, Case { 1, 1, 0.5f, 0.0f } })
+    {
+        Rig rig (48000, 256, c.outputChannels);
+        rig.player.start (constantSound (c.soundChannels, 1.0, 48000), {}, false);
+        auto out = rig.run (0.01);
+        EXPECT_FLOAT_EQ (out.getSample (0, 100), c.left);
+
+        if (c.outputChannels == 2)
+            EXPECT_FLOAT_EQ (out.getSample (1, 100), c.right);
+    }
+}
+
+TEST (PreviewPlayer, AudibleMarkSchedule)
+{
+    const double rate = 48000.0;
+    const int chime = (int) std::lround (0.42 * rate);
+
+    struct Case { double seconds; bool loop; std::vector<double> starts; };
+
+    for (const auto& c : { Case { 10.0, false, { 1.2, 7.2 } },
+                           Case { 2.0, false, { 0.7 } },
+                           Case { 10.0, true, { 1.2, 7.2, 13.2 } } })
+    {
+        Rig rig (rate, 512);
+        rig.player.start (silentSound (c.seconds, rate), options (0, 0, 0, c.loop), true);
+        auto out = rig.run (14.0);
+
+        int found = 0;
+
+        for (int from = 0; from < out.getNumSamples();)
+        {
+            auto [first, last] = audibleSpan (out, from, -1, 1.0e-6f);
+
+            if (first < 0)
+                break;
+
+            ASSERT_LT (found, (int) c.starts.size()) << c.seconds << " " << c.loop;
+            EXPECT_NEAR (first, c.starts[(size_t) found] * rate, 2);
+            EXPECT_LE (out.getMagnitude (0, first, chime), PreviewPlayer::chimeGain);
+            EXPECT_GT (out.getMagnitude (0, first, chime), 0.05f);
+            ++found;
+            from = first + chime;
+        }
+
+        EXPECT_EQ (found, (int) c.starts.size()) << c.seconds << " " << c.loop;
+    }
+}
+
+TEST (PreviewPlayer, SeekDoesNotRestartTheMarkClock)
+{
+    Rig rig (48000, 512);
+    rig.player.start (silentSound (10.0, 48000), {}, true);
+    rig.run (1.0);
+    rig.player.seek (0.0);
+    auto out = rig.run (0.5);
+    auto [first, last] = audibleSpan (out, 0, -1, 1.0e-6f);
+    // The first chime is due 1.2 s after start, whatever the seek did.
+    EXPECT_NEAR (first, 1.2 * 48000 - std::ceil (48000.0 / 512) * 512, 2);
+}
+
+TEST (PreviewPlayer, PrepareDuringPlaybackContinuesWhereItWas)
+{
+    Rig rig (48000, 512);
+    rig.player.start (constantSound (2, 5.0, 48000), options (100, 125), false);
+    rig.run (1.0);
+    const double before = rig.player.getState().positionSeconds;
+
+    rig.player.prepare (44100, 256);
+    EXPECT_NEAR (rig.player.getState().positionSeconds, before, 1.0e-9);
+
+    juce::AudioBuffer<float> out (2, 256);
+    out.clear();
+    rig.player.render (out, 256, {});
+    EXPECT_NEAR (rig.player.getState().positionSeconds, before + 256 / 44100.0 * 1.25, 1.0e-6);
+    EXPECT_GT (out.getMagnitude (0, 0, 256), 0.1f);
+}
+
+TEST (PreviewPlayer, SwitchingPathKeepsThePosition)
+{
+    Rig rig (48000, 512);
+    rig.player.start (constantSound (1, 5.0, 48000), {}, false);
+    rig.run (1.0);
+    const double before = rig.player.getState().positionSeconds;
+
+    rig.player.setOptions (options (0, 0, 2.0));
+    auto out = rig.run (512.0 / 48000.0);
+    EXPECT_NEAR (rig.player.getState().positionSeconds, before + 512.0 / 48000.0, 1.0e-6);
+    // Output continues without a gap of silence at the switch.
+    EXPECT_GT (out.getMagnitude (0, 0, 512), 0.3f);
+}
+
+TEST (PreviewPlayer, StopDropsTheSound)
+{
+    Rig rig;
+    auto sound = constantSound (1, 1.0, 48000);
+    std::weak_ptr<velmoranth::Sound> watch = sound;
+    rig.player.start (std::move (sound), {}, false);
+    EXPECT_TRUE (rig.player.hasSound());
+    rig.player.stop();
+    EXPECT_FALSE (rig.player.hasSound());
+    EXPECT_TRUE (watch.expired());
+
+    const auto s = rig.player.getState();
+    EXPECT_FALSE (s.playing);
+    EXPECT_EQ (s.durationSeconds, 0.0);
+}

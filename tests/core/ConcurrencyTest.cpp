@@ -1,0 +1,98 @@
+#include "core/VelmoranthProcessor.h"
+#include "TestAudio.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <random>
+#include <thread>
+
+namespace
+{
+struct MovingPlayHead final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (128.0);
+        info.setIsPlaying (true);
+        info.setPpqPosition (beat);
+        return info;
+    }
+
+    double beat = 0.0; // audio thread only
+};
+} // namespace
+
+// The audio thread renders without pause while the message thread starts, seeks, stops and
+// re-options previews, changes the gain and saves and restores the state. Run under the thread
+// sanitizer this is where a data race between the two shows.
+TEST (Concurrency, AudioThreadAgainstTheMessageThread)
+{
+    VelmoranthProcessor p;
+    p.prepareToPlay (48000, 256);
+
+    MovingPlayHead head;
+    p.setPlayHead (&head);
+
+    const auto stereo = testaudio::wavFile (testaudio::makeBuffer (2, 48000, [] (int c, int i)
+                                            { return 0.3f * testaudio::sine (200.0 + 100 * c, 48000, i); }), 44100);
+    const auto mono = testaudio::wavFile (testaudio::makeBuffer (1, 24000, [] (int, int i)
+                                          { return 0.3f * testaudio::sine (330.0, 48000, i); }), 48000);
+
+    std::atomic<bool> running { true };
+    std::atomic<long> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        while (running.load())
+        {
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.7f), 5);
+            p.processBlock (buffer, midi);
+            head.beat += 256.0 / 48000.0 * 128.0 / 60.0;
+
+            if (++blocks % 500 == 0)
+                head.beat = 0.0; // a host loop now and then
+
+            std::this_thread::yield();
+        }
+    });
+
+    std::mt19937 random (7);
+    const PlayOptions choices[] = { {}, { 100, 125, 0, false, false }, { 90, 0, 3, true, true },
+                                    { 0, 0, -7, true, false }, { 120, 130, 0, true, true } };
+    const auto until = juce::Time::getMillisecondCounter() + 3000;
+    int step = 0;
+
+    while (juce::Time::getMillisecondCounter() < until)
+    {
+        switch (random() % 7)
+        {
+            case 0: p.startPreview (juce::String (step), std::make_unique<juce::MemoryInputStream> ((step & 1) ? stereo : mono, false), step % 3 == 0); break;
+            case 1: p.seekPreview (p.getPreviewState().id, (double) (random() % 100) / 100.0); break;
+            case 2: p.stopPreview(); break;
+            case 3: p.applyPlayOptions (choices[random() % std::size (choices)]); break;
+            case 4: p.setPreviewGain ((float) (random() % 100) / 100.0f); break;
+            case 5:
+            {
+                juce::MemoryBlock state;
+                p.getStateInformation (state);
+                p.setStateInformation (state.getData(), (int) state.getSize());
+                break;
+            }
+            default: (void) p.getPreviewState(); (void) p.getHostTransport(); break;
+        }
+
+        ++step;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    running = false;
+    audio.join();
+    p.setPlayHead (nullptr);
+
+    EXPECT_GT (blocks.load(), 1000);
+    EXPECT_GT (step, 100);
+}

@@ -45,7 +45,7 @@ void TimeStretcher::configure (double sampleRate, int numChannels, int blockSamp
     if (engine == Engine::finerShortWindow)
         options |= RubberBandStretcher::OptionWindowShort;
 
-    cushion = juce::jmax (1024, intervalSamples);
+    cushion = 1024;
     maxInput = juce::jmax (1, maxInputSamples);
 
     // Built for the most extreme ratios the engines use, so that later changes stay within the
@@ -119,9 +119,9 @@ int TimeStretcher::inputLatency() const
         return 0;
 
     // What the library buffers before it gives output grows with the pitch factor (it resamples
-    // upwards before stretching); measured here with a margin.
+    // upwards before stretching); measured with Rubber Band 3.1 and given a margin.
     const auto pad = (double) stretcher->getPreferredStartPad();
-    return (int) std::ceil (2.0 * pad * juce::jmax (1.0, pitchScale)) + 1024;
+    return (int) std::ceil (1.5 * pad * juce::jmax (1.0, pitchScale)) + 512;
 }
 
 int TimeStretcher::outputLatency() const
@@ -232,6 +232,7 @@ void TimeStretcher::outputSeek (const float* const* inputs, int inputLength)
 
     reset();
     setRatios (1.0 / seekRate, pitchScale);
+    totalInput = totalOutput = 0;
 
     // The stream begins with the library's preferred run of silence before the seek point, and
     // the output it gives for that run (its start delay) is dropped.
@@ -247,7 +248,21 @@ void TimeStretcher::process (const float* const* inputs, int inputSamples, float
 
     if (inputSamples > 0 && ! finished)
     {
-        setRatios ((double) outputSamples / (double) inputSamples, pitchScale);
+        // The ratio follows running totals, so that input counts that alternate by one sample
+        // (409, 410, ...) do not make the library re-plan every block; a real change of speed
+        // starts the totals afresh.
+        const double callRatio = (double) outputSamples / (double) inputSamples;
+
+        if (totalInput == 0 || std::abs (callRatio * (double) totalInput / (double) totalOutput - 1.0) > 0.01)
+            totalInput = totalOutput = 0;
+
+        totalInput += inputSamples;
+        totalOutput += outputSamples;
+        const double ratio = (double) totalOutput / (double) totalInput;
+
+        if (std::abs (ratio / timeRatio - 1.0) > 1.0e-4)
+            setRatios (ratio, pitchScale);
+
         feed (inputs, inputSamples, false);
     }
 

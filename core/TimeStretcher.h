@@ -81,6 +81,8 @@ private:
     double pitchScale = 1.0;
     double timeRatio = 1.0;
     mutable double seekRate = 1.0;
+    juce::int64 totalInput = 0;
+    juce::int64 totalOutput = 0;
     bool finer = true;
     bool finished = false;
     juce::int64 underrunSamples = 0;

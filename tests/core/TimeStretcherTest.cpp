@@ -125,3 +125,33 @@ TEST (TimeStretcher, LongRunsNeverRunDry)
     EXPECT_EQ (s.stretcher.getUnderrunSamples(), 0);
     EXPECT_EQ (s.stretcher.getLibraryMessages(), 0);
 }
+
+TEST (TimeStretcher, SpeedChangesMidStreamTakeHold)
+{
+    Stream s (2);
+    auto input = testaudio::makeBuffer (2, 30 * (int) rate, [] (int, int i) { return 0.3f * testaudio::sine (250.0, rate, i); });
+    juce::AudioBuffer<float> chunk (2, block);
+    s.stretcher.outputSeek (input.getArrayOfReadPointers(), s.stretcher.outputSeekLength (1.25f));
+
+    int read = s.stretcher.outputSeekLength (1.25f);
+    double carry = 0.0;
+    std::vector<float> late;
+
+    // Ten seconds at 1.25, then ten at 0.8 with the odd fractional block size.
+    for (int b = 0; b < 2 * 10 * (int) rate / block; ++b)
+    {
+        const double speed = b < 10 * (int) rate / block ? 1.25 : 0.8;
+        const double want = block * speed + carry;
+        const int take = (int) want;
+        carry = want - take;
+        const float* in[2] = { input.getReadPointer (0, read), input.getReadPointer (1, read) };
+        read += take;
+        s.stretcher.process (in, take, chunk.getArrayOfWritePointers(), block);
+
+        if (b > 15 * (int) rate / block)
+            late.insert (late.end(), chunk.getReadPointer (0), chunk.getReadPointer (0) + block);
+    }
+
+    EXPECT_EQ (s.stretcher.getUnderrunSamples(), 0);
+    EXPECT_NEAR (testaudio::zeroCrossingFrequency (late.data(), (int) late.size(), rate), 250.0, 2.0);
+}

@@ -5,6 +5,11 @@ set(VELMORANTH_CORE_SOURCES
     core/TempoMath.cpp
     core/TimeStretcher.cpp
     core/PreviewPlayer.cpp
+    core/Sampler.cpp
+    core/PianoSet.cpp
+    core/MidiClipPlayer.cpp
+    core/BuiltInPiano.cpp
+    core/ProcessorState.cpp
     core/VelmoranthProcessor.cpp)
 list(TRANSFORM VELMORANTH_CORE_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")
 
@@ -25,5 +30,5 @@ set_target_properties(velmoranth_juce_headless PROPERTIES POSITION_INDEPENDENT_C
 
 add_library(velmoranth_core STATIC ${VELMORANTH_CORE_SOURCES})
 target_include_directories(velmoranth_core PUBLIC "${CMAKE_SOURCE_DIR}")
-target_link_libraries(velmoranth_core PUBLIC velmoranth_juce_headless PkgConfig::RUBBERBAND)
+target_link_libraries(velmoranth_core PUBLIC velmoranth_juce_headless PkgConfig::RUBBERBAND velmoranth_piano_samples)
 target_compile_definitions(velmoranth_core PUBLIC VELMORANTH_HEADLESS=1)

@@ -22,5 +22,5 @@ target_compile_definitions(Velmoranth
     PUBLIC JUCE_WEB_BROWSER=1 JUCE_USE_CURL=1 JUCE_VST3_CAN_REPLACE_VST2=0 JUCE_USE_MP3AUDIOFORMAT=1
           )
 target_link_libraries(Velmoranth
-    PRIVATE juce::juce_audio_utils juce::juce_gui_extra PkgConfig::RUBBERBAND velmoranth_system_codecs
+    PRIVATE juce::juce_audio_utils juce::juce_gui_extra PkgConfig::RUBBERBAND velmoranth_system_codecs velmoranth_piano_samples
     PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)

@@ -14,6 +14,7 @@ VelmoranthProcessor::~VelmoranthProcessor()
 {
     stopTimer();
     previewPlayer.stop();
+    midiClipPlayer.stop();
 }
 
 bool VelmoranthProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -37,15 +38,14 @@ bool VelmoranthProcessor::hasEditor() const
     return false;
 }
 
-void VelmoranthProcessor::getStateInformation (juce::MemoryBlock&) {}
-void VelmoranthProcessor::setStateInformation (const void*, int) {}
-
 //==============================================================================
 void VelmoranthProcessor::prepareToPlay (double rate, int samplesPerBlock)
 {
     sampleRate = std::isfinite (rate) && rate > 0.0 ? rate : 44100.0;
 
     previewPlayer.prepare (sampleRate, samplesPerBlock);
+    sampler.prepare (sampleRate);
+    midiClipPlayer.prepare (sampleRate);
     keyboardNotes.reset (sampleRate);
 
     const int size = juce::jmax (samplesPerBlock, 1);
@@ -104,6 +104,8 @@ void VelmoranthProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     mix.clear();
 
     previewPlayer.render (mix, n, host);
+    sampler.renderBlock (mix, midi, n);
+    midiClipPlayer.render (mix, n, host);
 
     smoothedGain.setTargetValue (previewGain.load (std::memory_order_relaxed));
     smoothedGain.applyGain (mix, n);
@@ -150,6 +152,7 @@ bool VelmoranthProcessor::startPreview (const juce::String& id, std::unique_ptr<
     if (sound == nullptr)
         return false;
 
+    midiClipPlayer.stop();
     previewPlayer.start (retainUntilIdle (std::move (sound)), playOptions, markAudibly);
     currentPreviewId = id;
     return true;
@@ -191,6 +194,92 @@ void VelmoranthProcessor::setPreviewGain (float gain)
 float VelmoranthProcessor::getPreviewGain() const
 {
     return previewGain.load();
+}
+
+//==============================================================================
+bool VelmoranthProcessor::loadPad (int pad, std::unique_ptr<juce::InputStream> stream)
+{
+    auto sound = velmoranth::loadSound (formatManager, std::move (stream), padLimitSeconds);
+
+    if (sound == nullptr)
+        return false;
+
+    sampler.setPad (pad, retainUntilIdle (std::move (sound)));
+    return true;
+}
+
+void VelmoranthProcessor::clearPad (int pad)
+{
+    if (pad >= 0 && pad < Sampler::numPads)
+        sampler.setPad (pad, nullptr);
+}
+
+bool VelmoranthProcessor::loadKeyboardSound (std::unique_ptr<juce::InputStream> stream)
+{
+    auto sound = velmoranth::loadSound (formatManager, std::move (stream), padLimitSeconds);
+
+    if (sound == nullptr)
+        return false;
+
+    sampler.setKeyboardSound (retainUntilIdle (std::move (sound)));
+    return true;
+}
+
+void VelmoranthProcessor::changeSamplerMode (int mode)
+{
+    sampler.setMode (mode);
+}
+
+VelmoranthProcessor::SamplerState VelmoranthProcessor::getSamplerState() const
+{
+    SamplerState state;
+    state.mode = sampler.getMode();
+    state.keyboardSound = sampler.hasKeyboardSound();
+
+    for (int i = 0; i < Sampler::numPads; ++i)
+        state.pads[(size_t) i] = sampler.hasPad (i);
+
+    return state;
+}
+
+void VelmoranthProcessor::playKeyboardNote (int note, float velocity, bool noteOn)
+{
+    if (note < 0 || note > 127 || ! prepared.load())
+        return;
+
+    auto message = noteOn ? juce::MidiMessage (0x90, note, juce::roundToInt (127.0f * juce::jlimit (0.05f, 1.0f, velocity)))
+                          : juce::MidiMessage (0x80, note, 0);
+    message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() / 1000.0);
+    keyboardNotes.addMessageToQueue (message);
+}
+
+//==============================================================================
+bool VelmoranthProcessor::startMidiClip (std::shared_ptr<velmoranth::MidiSequence> sequence, double bpm,
+                                         bool followHost, bool loop)
+{
+    if (! midiClipPlayer.hasPianoSet())
+    {
+        auto set = getDefaultPianoSet (formatManager);
+
+        if (set == nullptr)
+            return false;
+
+        midiClipPlayer.setPianoSet (std::move (set));
+    }
+
+    stopPreview();
+    midiClipPlayer.start (std::move (sequence), bpm, followHost, loop);
+    return true;
+}
+
+void VelmoranthProcessor::stopMidiClip()
+{
+    midiClipPlayer.stop();
+}
+
+MidiClipState VelmoranthProcessor::getMidiClipState() const
+{
+    return midiClipPlayer.getState();
 }
 
 //==============================================================================

@@ -1,16 +1,21 @@
 #pragma once
 
 #include "core/HostTransport.h"
+#include "core/MidiClipPlayer.h"
 #include "core/PlayOptions.h"
 #include "core/PreviewPlayer.h"
 #include "core/PreviewState.h"
+#include "core/Sampler.h"
 #include "core/Sound.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors_headless/juce_audio_processors_headless.h>
+#include <juce_data_structures/juce_data_structures.h>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The plug-in's audio processor: one stereo output, the sound engines, the queue of the page's
@@ -56,19 +61,58 @@ public:
     void setPreviewGain (float gain); // any thread
     float getPreviewGain() const;
 
+    // Pads and keyboard, message thread.
+    bool loadPad (int pad, std::unique_ptr<juce::InputStream> stream);
+    void clearPad (int pad);
+    bool loadKeyboardSound (std::unique_ptr<juce::InputStream> stream);
+    void changeSamplerMode (int mode);
+    struct SamplerState { int mode = Sampler::keys; bool keyboardSound = false; std::array<bool, Sampler::numPads> pads {}; };
+    SamplerState getSamplerState() const;
+    void playKeyboardNote (int note, float velocity, bool noteOn);
+
+    // MIDI clips, message thread.
+    bool startMidiClip (std::shared_ptr<velmoranth::MidiSequence> sequence, double bpm, bool followHost, bool loop);
+    void stopMidiClip();
+    MidiClipState getMidiClipState() const;
+    static std::shared_ptr<velmoranth::PianoSet> getDefaultPianoSet (juce::AudioFormatManager& formats);
+
+    void setWatermarkEnabled (bool enabled) { watermarkEnabled = enabled; }
+    bool isWatermarkEnabled() const { return watermarkEnabled; }
+
+    // Page data; any thread.
+    bool storeUiState (const juce::String& text);
+    juce::String loadUiState() const;
+    bool storeCacheEntry (const juce::String& key, const juce::String& value);
+    juce::String findCacheEntry (const juce::String& key) const;
+    void setEditorSize (int width, int height);
+    std::pair<int, int> getEditorSize() const;
+
+    static constexpr size_t maxUiStateBytes = 1048576;
+    static constexpr size_t maxCacheValueBytes = 25165824;
+    static constexpr size_t maxCacheBytes = 50331648;
+    static constexpr int maxEditorSide = 8192;
+
     bool isPrepared() const noexcept { return prepared.load(); }
     size_t getReleasePoolSize() const noexcept { return releasePool.size(); }
     int getWorkBufferSize() const noexcept { return workBuffer.getNumSamples(); }
 
     static constexpr double previewLimitSeconds = 600.0;
+    static constexpr double padLimitSeconds = 60.0;
 
 private:
     void timerCallback() override;
 
-    // Still to come: the shared cloud store (first member), the sampler and the MIDI clip player
-    // beside the preview player, all three run by processBlock in that order.
+    struct CacheEntry
+    {
+        juce::String value;
+        juce::int64 stamp = 0;
+    };
+
+    // Still to come: the shared cloud store, as the first member.
     juce::AudioFormatManager formatManager;
     PreviewPlayer previewPlayer;
+    Sampler sampler;
+    MidiClipPlayer midiClipPlayer;
     juce::MidiMessageCollector keyboardNotes;
     juce::String currentPreviewId;
     PlayOptions playOptions;
@@ -80,6 +124,14 @@ private:
     std::atomic<bool> hostIsPlaying { false };
     std::atomic<bool> prepared { false };
     std::atomic<double> hostBpm { 0.0 };
+    bool watermarkEnabled = true;
+    juce::CriticalSection stateLock;
+    juce::String uiState;
+    std::map<juce::String, CacheEntry> cacheEntries;
+    juce::int64 cacheBytes = 0;
+    juce::int64 cacheStampCounter = 0;
+    std::atomic<int> editorWidth { 0 };
+    std::atomic<int> editorHeight { 0 };
     double sampleRate = 44100.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoranthProcessor)

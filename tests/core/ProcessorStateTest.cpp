@@ -1,0 +1,170 @@
+#include "core/VelmoranthProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock save (VelmoranthProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock treeBlock (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    tree.writeToStream (out);
+    return block;
+}
+
+void restore (VelmoranthProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+juce::String textOfBytes (size_t n) { return juce::String::repeatedString ("x", (int) n); }
+} // namespace
+
+TEST (ProcessorState, FreshStateHasExactTypesAndValues)
+{
+    VelmoranthProcessor p;
+    const auto block = save (p);
+    const auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
+
+    ASSERT_TRUE (tree.isValid());
+    EXPECT_EQ (tree.getType().toString(), "VelmoranthState");
+    ASSERT_EQ (tree.getNumProperties(), 4);
+    EXPECT_EQ (tree.getPropertyName (0).toString(), "previewGain");
+    EXPECT_EQ (tree.getPropertyName (1).toString(), "uiState");
+    EXPECT_EQ (tree.getPropertyName (2).toString(), "editorWidth");
+    EXPECT_EQ (tree.getPropertyName (3).toString(), "editorHeight");
+
+    EXPECT_TRUE (tree["previewGain"].isDouble());
+    EXPECT_EQ ((double) tree["previewGain"], (double) 0.8f);
+    EXPECT_TRUE (tree["uiState"].isString());
+    EXPECT_EQ (tree["uiState"].toString(), "");
+    EXPECT_TRUE (tree["editorWidth"].isInt());
+    EXPECT_EQ ((int) tree["editorWidth"], 0);
+    EXPECT_TRUE (tree["editorHeight"].isInt());
+
+    // Restoring it leaves the (unset) editor size alone; a saved size survives a round trip.
+    p.setEditorSize (900, 600);
+    restore (p, block);
+    EXPECT_EQ (p.getEditorSize(), std::make_pair (900, 600));
+
+    VelmoranthProcessor q;
+    p.storeUiState ("{\"tab\":2}");
+    p.setPreviewGain (0.25f);
+    restore (q, save (p));
+    EXPECT_EQ (q.getPreviewGain(), 0.25f);
+    EXPECT_EQ (q.loadUiState(), "{\"tab\":2}");
+    EXPECT_EQ (q.getEditorSize(), std::make_pair (900, 600));
+}
+
+TEST (ProcessorState, PropertiesOfTheWrongTypeOrRangeAreIgnoredAlone)
+{
+    struct Case { juce::var gain; float expected; };
+
+    for (const auto& c : { Case { 2.5, 1.0f }, Case { 0, 0.0f }, Case { "0.5", 0.8f }, Case { true, 0.8f },
+                           Case { (juce::int64) 1, 0.8f }, Case { -3.0, 0.0f } })
+    {
+        VelmoranthProcessor p;
+        juce::ValueTree t ("VelmoranthState");
+        t.setProperty ("previewGain", c.gain, nullptr);
+        t.setProperty ("uiState", 42, nullptr);
+        restore (p, treeBlock (t));
+        EXPECT_EQ (p.getPreviewGain(), c.expected) << c.gain.toString();
+        EXPECT_EQ (p.loadUiState(), "");
+    }
+
+    struct Size { juce::var w, h; std::pair<int, int> expected; };
+
+    for (const auto& c : { Size { 900, 9000, { 0, 0 } }, Size { 900, 700, { 900, 700 } }, Size { 0, 700, { 0, 0 } },
+                           Size { 900.0, 700, { 0, 0 } }, Size { 8192, 1, { 8192, 1 } } })
+    {
+        VelmoranthProcessor p;
+        juce::ValueTree t ("VelmoranthState");
+        t.setProperty ("editorWidth", c.w, nullptr);
+        t.setProperty ("editorHeight", c.h, nullptr);
+        restore (p, treeBlock (t));
+        EXPECT_EQ (p.getEditorSize(), c.expected) << c.w.toString() << "x" << c.h.toString();
+    }
+}
+
+TEST (ProcessorState, BadBlocksChangeNothing)
+{
+    VelmoranthProcessor p;
+    p.setPreviewGain (0.3f);
+    p.storeUiState ("kept");
+
+    juce::ValueTree other ("SomethingElse");
+    other.setProperty ("previewGain", 1.0, nullptr);
+    restore (p, treeBlock (other));
+
+    juce::Random random (99);
+    for (int i = 0; i < 50; ++i)
+    {
+        juce::MemoryBlock junk ((size_t) random.nextInt ({ 1, 300 }));
+        random.fillBitsRandomly (junk.getData(), junk.getSize());
+        restore (p, junk);
+    }
+
+    p.setStateInformation (nullptr, 10);
+    p.setStateInformation ("x", 0);
+
+    EXPECT_EQ (p.getPreviewGain(), 0.3f);
+    EXPECT_EQ (p.loadUiState(), "kept");
+}
+
+TEST (ProcessorState, UiStateLimitIsOneMebibyte)
+{
+    VelmoranthProcessor p;
+    EXPECT_TRUE (p.storeUiState (textOfBytes (1048576)));
+    EXPECT_EQ (p.loadUiState().getNumBytesAsUTF8(), 1048576u);
+    EXPECT_FALSE (p.storeUiState (textOfBytes (1048577)));
+    EXPECT_EQ (p.loadUiState().getNumBytesAsUTF8(), 1048576u);
+
+    // Counted in UTF-8 bytes, not characters: 524,289 two-byte characters are too many.
+    EXPECT_FALSE (p.storeUiState (juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 524289)));
+}
+
+TEST (ProcessorState, CacheEvictsInTheOrderOfStoring)
+{
+    VelmoranthProcessor p;
+    const auto twenty = textOfBytes (20 * 1024 * 1024);
+
+    EXPECT_TRUE (p.storeCacheEntry ("A", twenty + "a"));
+    EXPECT_TRUE (p.storeCacheEntry ("B", twenty + "b"));
+
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE (p.findCacheEntry ("A").endsWith ("a")); // reading does not protect A
+
+    EXPECT_TRUE (p.storeCacheEntry ("C", twenty + "c"));
+    EXPECT_EQ (p.findCacheEntry ("A"), "");
+    EXPECT_TRUE (p.findCacheEntry ("B").endsWith ("b"));
+    EXPECT_TRUE (p.findCacheEntry ("C").endsWith ("c"));
+
+    // Storing B again makes it the newest: C goes first now.
+    EXPECT_TRUE (p.storeCacheEntry ("B", twenty + "B"));
+    EXPECT_TRUE (p.storeCacheEntry ("D", twenty + "d"));
+    EXPECT_EQ (p.findCacheEntry ("C"), "");
+    EXPECT_TRUE (p.findCacheEntry ("B").endsWith ("B"));
+
+    // Too large for one entry: refused, nothing evicted.
+    EXPECT_FALSE (p.storeCacheEntry ("E", textOfBytes (25165825)));
+    EXPECT_TRUE (p.findCacheEntry ("D").endsWith ("d"));
+    EXPECT_TRUE (p.storeCacheEntry ("F", textOfBytes (25165824)));
+    EXPECT_TRUE (p.storeCacheEntry ("G", ""));
+    EXPECT_EQ (p.findCacheEntry ("G"), "");
+    EXPECT_EQ (p.findCacheEntry ("missing"), "");
+}
+
+TEST (ProcessorState, CacheIsNotSaved)
+{
+    VelmoranthProcessor p, q;
+    p.storeCacheEntry ("k", "v");
+    restore (q, save (p));
+    EXPECT_EQ (q.findCacheEntry ("k"), "");
+}

@@ -1,4 +1,5 @@
 #include "BenchRun.h"
+#include "InstrumentBench.h"
 #include "PreviewBench.h"
 #include "StretcherBench.h"
 
@@ -21,6 +22,7 @@ int main (int argc, char** argv)
 
     registerPreviewBenchmarks (settings);
     registerStretcherBenchmarks (settings);
+    registerInstrumentBenchmarks (settings);
     benchmark::AddCustomContext ("juce", juce::SystemStats::getJUCEVersion().toStdString());
 
     benchmark::RunSpecifiedBenchmarks();
@@ -28,6 +30,7 @@ int main (int argc, char** argv)
     auto* summary = settings.summaryToStderr ? stderr : stdout;
     printPreviewSummary (summary);
     printStretcherSummary (summary);
+    printInstrumentSummary (summary);
     std::fflush (summary);
 
     benchmark::Shutdown();

@@ -94,3 +94,36 @@ TEST (RealtimeAllocation, ProcessBlockAllocatesNothingInSteadyState)
         EXPECT_EQ (scope.count(), 0) << c.block;
     }
 }
+
+TEST (RealtimeAllocation, InstrumentsAllocateNothing)
+{
+    VelmoranthProcessor p;
+    p.prepareToPlay (48000, 256);
+    p.changeSamplerMode (Sampler::keys);
+    ASSERT_TRUE (p.loadKeyboardSound (testaudio::wavStream (testaudio::makeBuffer (2, 48000 * 4, [] (int, int i)
+                                                           { return 0.2f * testaudio::sine (220, 48000, i); }), 48000)));
+
+    auto clip = std::make_shared<velmoranth::MidiSequence>();
+    for (int i = 0; i < 70; ++i)
+        clip->events.push_back ({ i * 0.05, i * 0.05 + 0.3, 30 + i, 0.7f });
+    clip->lengthBeats = 4.0;
+    ASSERT_TRUE (p.startMidiClip (clip, 140.0, false, true));
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+
+    CountAllocations scope;
+
+    // 30 notes a block on the sampler (24 voices, stealing) while the clip loops on the piano.
+    for (int i = 0; i < 1500; ++i)
+    {
+        for (int n = 0; n < 30; ++n)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 40 + (i + n) % 40, 0.6f), n * 8);
+
+        midi.addEvent (juce::MidiMessage::noteOff (1, 40 + i % 40), 255);
+        p.processBlock (buffer, midi);
+    }
+
+    EXPECT_EQ (scope.count(), 0);
+}

@@ -245,13 +245,32 @@ void TimeStretcher::process (const float* const* inputs, int inputSamples, float
     if (stretcher == nullptr || outputSamples <= 0)
         return;
 
+    int done = 0;
+    const float* in[2] = {};
+    float* out[2] = {};
+
     if (inputSamples > 0 && ! finished)
     {
         setRatios ((double) outputSamples / (double) inputSamples, pitchScale);
-        feed (inputs, inputSamples, false);
+
+        // Output is handed over as it is made, so a long call needs no room for all of it.
+        for (int fed = 0; fed < inputSamples; fed += feedPiece)
+        {
+            for (int c = 0; c < channels; ++c)
+            {
+                in[c] = inputs[c] + fed;
+                out[c] = outputs[c] + done;
+            }
+
+            feed (in, juce::jmin (feedPiece, inputSamples - fed), false);
+            done += popInto (out, juce::jmin (fifoCount, outputSamples - done));
+        }
     }
 
-    underrunSamples += outputSamples - popInto (outputs, outputSamples);
+    for (int c = 0; c < channels; ++c)
+        out[c] = outputs[c] + done;
+
+    underrunSamples += outputSamples - done - popInto (out, outputSamples - done);
 }
 
 void TimeStretcher::flush (float* const* outputs, int outputSamples)

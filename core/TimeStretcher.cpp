@@ -42,6 +42,10 @@ void TimeStretcher::configure (double sampleRate, int numChannels, int blockSamp
     int options = RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionThreadingNever;
     options |= finer ? RubberBandStretcher::OptionEngineFiner : RubberBandStretcher::OptionEngineFaster;
 
+    // The library's start delay matches its output only in this mode: with the default one a
+    // shift up (or, in its quality mode, down) comes out early, by 12 to 25 ms an octave up.
+    options |= RubberBandStretcher::OptionPitchHighConsistency;
+
     if (engine == Engine::finerShortWindow)
         options |= RubberBandStretcher::OptionWindowShort;
 
@@ -61,11 +65,13 @@ void TimeStretcher::configure (double sampleRate, int numChannels, int blockSamp
     silence.clear();
     channelPointers.allocate (2, true);
 
-    // Warm up at the extremes, then settle at unity.
+    // Warm up at the extremes, then settle at unity. The fine engine's resampler keeps a delay
+    // that its start delay leaves out once it has run at another pitch, so it is warmed up at
+    // unity pitch (it was built for the extremes and allocates nothing on a pitch change).
     for (auto [t, p] : { std::pair { 0.25, 4.0 }, std::pair { 4.0, 0.25 }, std::pair { 1.0, 1.0 } })
     {
         stretcher->setTimeRatio (t);
-        stretcher->setPitchScale (p);
+        stretcher->setPitchScale (finer ? 1.0 : p);
         fifoRead = fifoCount = 0;
         feedSilence (8192, false);
     }

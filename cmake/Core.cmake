@@ -10,6 +10,7 @@ set(VELMORANTH_CORE_SOURCES
     core/MidiClipPlayer.cpp
     core/BuiltInPiano.cpp
     core/EditRender.cpp
+    core/WavWriter.cpp
     core/ProcessorState.cpp
     core/VelmoranthProcessor.cpp)
 list(TRANSFORM VELMORANTH_CORE_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")

@@ -9,6 +9,8 @@ set(VELMORANTH_CORE_SOURCES
     core/PianoSet.cpp
     core/MidiClipPlayer.cpp
     core/BuiltInPiano.cpp
+    core/EditRender.cpp
+    core/WavWriter.cpp
     core/ProcessorState.cpp
     core/VelmoranthProcessor.cpp)
 list(TRANSFORM VELMORANTH_CORE_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")

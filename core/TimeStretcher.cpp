@@ -42,6 +42,10 @@ void TimeStretcher::configure (double sampleRate, int numChannels, int blockSamp
     int options = RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionThreadingNever;
     options |= finer ? RubberBandStretcher::OptionEngineFiner : RubberBandStretcher::OptionEngineFaster;
 
+    // The library's start delay matches its output only in this mode: with the default one a
+    // shift up (or, in its quality mode, down) comes out early, by 12 to 25 ms an octave up.
+    options |= RubberBandStretcher::OptionPitchHighConsistency;
+
     if (engine == Engine::finerShortWindow)
         options |= RubberBandStretcher::OptionWindowShort;
 
@@ -61,11 +65,13 @@ void TimeStretcher::configure (double sampleRate, int numChannels, int blockSamp
     silence.clear();
     channelPointers.allocate (2, true);
 
-    // Warm up at the extremes, then settle at unity.
+    // Warm up at the extremes, then settle at unity. The fine engine's resampler keeps a delay
+    // that its start delay leaves out once it has run at another pitch, so it is warmed up at
+    // unity pitch (it was built for the extremes and allocates nothing on a pitch change).
     for (auto [t, p] : { std::pair { 0.25, 4.0 }, std::pair { 4.0, 0.25 }, std::pair { 1.0, 1.0 } })
     {
         stretcher->setTimeRatio (t);
-        stretcher->setPitchScale (p);
+        stretcher->setPitchScale (finer ? 1.0 : p);
         fifoRead = fifoCount = 0;
         feedSilence (8192, false);
     }
@@ -246,6 +252,10 @@ void TimeStretcher::process (const float* const* inputs, int inputSamples, float
     if (stretcher == nullptr || outputSamples <= 0)
         return;
 
+    int done = 0;
+    const float* in[2] = {};
+    float* out[2] = {};
+
     if (inputSamples > 0 && ! finished)
     {
         // The ratio follows running totals, so that input counts that alternate by one sample
@@ -263,10 +273,24 @@ void TimeStretcher::process (const float* const* inputs, int inputSamples, float
         if (std::abs (ratio / timeRatio - 1.0) > 1.0e-4)
             setRatios (ratio, pitchScale);
 
-        feed (inputs, inputSamples, false);
+        // Output is handed over as it is made, so a long call needs no room for all of it.
+        for (int fed = 0; fed < inputSamples; fed += feedPiece)
+        {
+            for (int c = 0; c < channels; ++c)
+            {
+                in[c] = inputs[c] + fed;
+                out[c] = outputs[c] + done;
+            }
+
+            feed (in, juce::jmin (feedPiece, inputSamples - fed), false);
+            done += popInto (out, juce::jmin (fifoCount, outputSamples - done));
+        }
     }
 
-    underrunSamples += outputSamples - popInto (outputs, outputSamples);
+    for (int c = 0; c < channels; ++c)
+        out[c] = outputs[c] + done;
+
+    underrunSamples += outputSamples - done - popInto (out, outputSamples - done);
 }
 
 void TimeStretcher::flush (float* const* outputs, int outputSamples)

@@ -22,7 +22,8 @@ public:
     ~TimeStretcher();
 
     // Blocks of 0.1 s or shorter pick the fine engine's short window, longer ones its standard
-    // window. maxInput is the most input samples a single call will pass.
+    // window. maxInput is the most input samples a single outputSeek will pass; process hands its
+    // output over while it consumes its input, so its input may be of any length.
     void configure (double sampleRate, int channels, int blockSamples, int intervalSamples,
                     bool splitComputation, int maxInput, Engine engine = Engine::automatic);
 

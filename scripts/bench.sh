@@ -15,4 +15,5 @@ echo "build: $((SECONDS - start)) s"
 
 # Timings are only comparable within one run: every figure is read against a reference
 # measured alongside it.
-exec "$build/bench/velmoranth_bench" "$@"
+"$build/bench/velmoranth_bench" "$@"
+"$build/bench/velmoranth_render_bench"

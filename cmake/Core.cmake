@@ -32,5 +32,6 @@ set_target_properties(velmoranth_juce_headless PROPERTIES POSITION_INDEPENDENT_C
 
 add_library(velmoranth_core STATIC ${VELMORANTH_CORE_SOURCES})
 target_include_directories(velmoranth_core PUBLIC "${CMAKE_SOURCE_DIR}")
-target_link_libraries(velmoranth_core PUBLIC velmoranth_juce_headless PkgConfig::RUBBERBAND velmoranth_piano_samples)
+# The processor holds a share of the cloud store (cmake/Store.cmake).
+target_link_libraries(velmoranth_core PUBLIC velmoranth_juce_headless velmoranth_store PkgConfig::RUBBERBAND velmoranth_piano_samples)
 target_compile_definitions(velmoranth_core PUBLIC VELMORANTH_HEADLESS=1)

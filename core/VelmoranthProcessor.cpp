@@ -4,7 +4,8 @@
 #include <cmath>
 
 VelmoranthProcessor::VelmoranthProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      cloudStore (velmoranth::CloudStore::getShared())
 {
     formatManager.registerBasicFormats();
     startTimer (2000);

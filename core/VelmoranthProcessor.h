@@ -7,6 +7,7 @@
 #include "core/PreviewState.h"
 #include "core/Sampler.h"
 #include "core/Sound.h"
+#include "store/CloudStore.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -108,7 +109,8 @@ private:
         juce::int64 stamp = 0;
     };
 
-    // Still to come: the shared cloud store, as the first member.
+    // First, so that it goes last: this instance's share of the process-wide store.
+    std::shared_ptr<velmoranth::CloudStore> cloudStore;
     juce::AudioFormatManager formatManager;
     PreviewPlayer previewPlayer;
     Sampler sampler;

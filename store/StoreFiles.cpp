@@ -1,0 +1,119 @@
+#include "store/StoreFiles.h"
+
+namespace velmoranth
+{
+
+namespace
+{
+    constexpr juce::int64 maxJsonFileBytes = 67108864;
+}
+
+juce::File appDataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Velmoranth");
+}
+
+juce::File accountFile()
+{
+    return appDataFolder().getChildFile ("account.json");
+}
+
+juce::File downloadsFile()
+{
+    return appDataFolder().getChildFile ("downloads.json");
+}
+
+juce::File previewCacheFolder()
+{
+    return appDataFolder().getChildFile ("PreviewCache");
+}
+
+juce::var readJsonFile (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > maxJsonFileBytes)
+        return {};
+
+    // Read to the end of the one opened file. loadFileAsString stops at the size that the path
+    // has by then, which cuts the text short when another process has just replaced the file
+    // with a shorter one.
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return {};
+
+    juce::MemoryBlock bytes;
+    char buffer[65536];
+
+    for (;;)
+    {
+        const auto count = in.read (buffer, sizeof (buffer));
+
+        if (count <= 0)
+            break;
+
+        if (static_cast<juce::int64> (bytes.getSize()) + count > maxJsonFileBytes)
+            return {};
+
+        bytes.append (buffer, static_cast<size_t> (count));
+    }
+
+    return juce::JSON::parse (juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize())));
+}
+
+bool writeFileAtomically (const juce::File& file, const juce::String& text)
+{
+    const auto folder = file.getParentDirectory();
+
+    if (const auto created = folder.createDirectory(); created.failed())
+    {
+        juce::Logger::writeToLog ("Velmoranth: cannot create " + folder.getFullPathName() + ": "
+                                  + created.getErrorMessage());
+        return false;
+    }
+
+    const juce::TemporaryFile temporary (file);
+    bool written = false;
+
+    {
+        // Written through a stream whose status is checked: File::replaceWithText ignores write
+        // errors, so on a full disk it would pass a cut-off file on as the new one.
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (out.openedOk())
+        {
+            written = out.writeText (text, false, false, nullptr);
+            out.flush();
+            written = written && out.getStatus().wasOk();
+        }
+    }
+
+    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+    {
+        juce::Logger::writeToLog ("Velmoranth: failed to write " + file.getFullPathName());
+        return false;
+    }
+
+    return true;
+}
+
+bool isAbsolutePathText (const juce::String& path)
+{
+    const auto length = path.length();
+
+    if (length == 0)
+        return false;
+
+    const auto first = path[0];
+
+    if (first == '\\' || first == '/')
+        return true;
+
+    const bool driveLetter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+
+    if (! driveLetter || length < 2 || path[1] != ':')
+        return false;
+
+    return length == 2 || path[2] == '\\' || path[2] == '/';
+}
+
+} // namespace velmoranth

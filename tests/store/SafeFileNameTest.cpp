@@ -1,0 +1,57 @@
+#include "store/SafeFileName.h"
+
+#include <gtest/gtest.h>
+
+TEST (SafeFileName, Table)
+{
+    const auto x = [] (int n) { return juce::String::repeatedString ("x", n); };
+
+    const struct { juce::String text; juce::String expected; } cases[] = {
+        { "kick.wav", "kick.wav" },
+        { "  kick 01.wav \t", "kick 01.wav" },
+        { "", "FALLBACK" },
+        { "   ", "FALLBACK" },
+        { ". . ..", "FALLBACK" },
+        { "...", "FALLBACK" },
+        { "..hidden.name", "hidden.name" },
+        { "my.kick.v2.wav", "my.kick.v2.wav" },
+        { "a/b\\c:d?e", "abcde" },
+        { "\"#@,;:<>*^|?\\/", "FALLBACK" },
+        { "Drums: \"Best\" <of> 2024?", "Drums Best of 2024" },
+        { "name.", "name" },
+        { "name. . ", "name" },
+        { "name .", "name" },
+        { ".  inner", "inner" },
+        { "./..", "FALLBACK" },
+        { x (120), x (120) },
+        { x (130), x (120) },
+        // JUCE shortens to 128 keeping an extension of up to 11 characters; the cut to 120
+        // characters then takes the extension away again.
+        { x (200) + ".wav", x (120) },
+        { x (116) + ".wav", x (116) + ".wav" },
+        { x (117) + ".wav", x (117) + ".wa" },
+        { x (118) + ".wav", x (118) + ".w" },
+        { x (130) + ".abcdefghijk", x (120) },
+        { x (119) + " .wav", x (119) },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (velmoranth::safeFileName (c.text, "FALLBACK"), c.expected) << "[" << c.text << "]";
+}
+
+TEST (SafeFileName, JuceShorteningKeepsTheExtensionWithin128Characters)
+{
+    // The step that the cut to 120 characters follows, shown on its own.
+    const auto name = juce::String::repeatedString ("y", 200) + ".aiff";
+    const auto legal = juce::File::createLegalFileName (name);
+    EXPECT_EQ (legal.length(), 128);
+    EXPECT_TRUE (legal.endsWith (".aiff"));
+    EXPECT_EQ (velmoranth::safeFileName (name, "f"), juce::String::repeatedString ("y", 120));
+}
+
+TEST (SafeFileName, FallbackIsReturnedUnchanged)
+{
+    EXPECT_EQ (velmoranth::safeFileName ("..", "Unsorted"), "Unsorted");
+    EXPECT_EQ (velmoranth::safeFileName ("..", ""), "");
+    EXPECT_EQ (velmoranth::safeFileName ("  ", "123.wav"), "123.wav");
+}

@@ -14,7 +14,8 @@ file(GLOB_RECURSE webui_sources CONFIGURE_DEPENDS "${VELMORANTH_FRONTEND_DIR}/sr
 list(APPEND webui_sources
     "${VELMORANTH_FRONTEND_DIR}/index.html"
     "${VELMORANTH_FRONTEND_DIR}/vite.config.js"
-    "${VELMORANTH_FRONTEND_DIR}/scripts/check-bundle.mjs")
+    "${VELMORANTH_FRONTEND_DIR}/scripts/check-bundle.mjs"
+    "${CMAKE_SOURCE_DIR}/cmake/PackWebUi.cmake")
 
 # npm ci starts from an empty node_modules; the stamp inside it goes with it.
 add_custom_command(OUTPUT "${webui_installed}"
@@ -25,15 +26,13 @@ add_custom_command(OUTPUT "${webui_installed}"
     COMMENT "Installing the front-end's npm packages"
     VERBATIM)
 
-# A fixed time stamp keeps the archive's bytes the same for the same page.
 add_custom_command(OUTPUT "${VELMORANTH_WEBUI_ZIP}"
     COMMAND "${CMAKE_COMMAND}" -E rm -rf "${VELMORANTH_WEBUI_OUT}/dist"
     COMMAND "${VELMORANTH_NODE}" node_modules/vite/bin/vite.js build --logLevel warn
             --outDir "${VELMORANTH_WEBUI_OUT}/dist" --emptyOutDir
     COMMAND "${VELMORANTH_NODE}" scripts/check-bundle.mjs "${VELMORANTH_WEBUI_OUT}/dist"
-    COMMAND "${CMAKE_COMMAND}" -E chdir "${VELMORANTH_WEBUI_OUT}/dist"
-            "${CMAKE_COMMAND}" -E tar cf "${VELMORANTH_WEBUI_ZIP}" --format=zip --mtime=2000-01-01
-            -- index.html assets
+    COMMAND "${CMAKE_COMMAND}" -DDIST=${VELMORANTH_WEBUI_OUT}/dist -DZIP=${VELMORANTH_WEBUI_ZIP}
+            -P "${CMAKE_SOURCE_DIR}/cmake/PackWebUi.cmake"
     WORKING_DIRECTORY "${VELMORANTH_FRONTEND_DIR}"
     DEPENDS "${webui_installed}" ${webui_sources}
     COMMENT "Building the page into webui.zip"

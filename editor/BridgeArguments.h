@@ -25,3 +25,12 @@ bool boolProperty (const juce::var& object, const juce::Identifier& name);
 // A new object whose properties are set in the order given, which is also their order in the JSON
 // that the page receives.
 juce::var makeObject (std::initializer_list<std::pair<juce::Identifier, juce::var>> properties);
+
+// The arguments as the page sent them. JUCE 9.0.4's Linux web view hands the page's call to the
+// program as 8-bit text, so every character beyond ASCII arrives as its UTF-8 bytes, one
+// character each; this undoes that in every text, array entry, property name and value.
+// Elsewhere the arguments come back unchanged.
+juce::Array<juce::var> argumentsAsSent (const juce::Array<juce::var>& args);
+
+// One text whose characters are each a byte of UTF-8, decoded; any other text unchanged.
+juce::String textFromUtf8Bytes (const juce::String& text);

@@ -59,17 +59,15 @@ private:
     using Completion = juce::WebBrowserComponent::NativeFunctionCompletion;
     using Handler = void (VelmoranthEditor::*) (const Args&, Completion);
 
-    // The callable registered for each native function: calls the handler on this editor. The
-    // options, and so the adaptors, live inside the web view, which goes before the editor.
+    // The callable registered for each native function: calls the handler on this editor with
+    // the arguments as the page sent them. The options, and so the adaptors, live inside the web
+    // view, which goes before the editor.
     struct nativeFunctionAdaptor
     {
         VelmoranthEditor* editor = nullptr;
         Handler handler = nullptr;
 
-        void operator() (const Args& args, Completion completion) const
-        {
-            (editor->*handler) (args, std::move (completion));
-        }
+        void operator() (const Args& args, Completion completion) const;
     };
 
     void timerCallback() override;

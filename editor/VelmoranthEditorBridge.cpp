@@ -1,8 +1,14 @@
+#include "editor/BridgeArguments.h"
 #include "editor/StoreSeam.h"
 #include "editor/VelmoranthEditor.h"
 
 // The web view's options: the profile folder, native integration, the resource provider and the
 // thirty-six native functions in their order of registration.
+
+void VelmoranthEditor::nativeFunctionAdaptor::operator() (const Args& args, Completion completion) const
+{
+    (editor->*handler) (argumentsAsSent (args), std::move (completion));
+}
 
 juce::WebBrowserComponent::Options VelmoranthEditor::createBrowserOptions()
 {

@@ -20,7 +20,7 @@ packages=(build-essential cmake pkg-config libasound2-dev libcurl4-openssl-dev l
   libfontconfig1-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libgl-dev libflac-dev libvorbis-dev libogg-dev libopus-dev
   libopusfile-dev libopusenc-dev libpng-dev libjpeg-dev libwebp-dev zlib1g-dev librubberband-dev
-  libgtest-dev libbenchmark-dev dpkg-dev xvfb xauth sox libsox-fmt-base
+  libgtest-dev libbenchmark-dev dpkg-dev xvfb xauth sox libsox-fmt-base imagemagick
   ${VELMORANTH_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do

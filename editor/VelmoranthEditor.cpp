@@ -55,8 +55,18 @@ void VelmoranthEditor::parentHierarchyChanged()
         if (auto* window = dynamic_cast<juce::DocumentWindow*> (parent))
         {
             titleBarConfigured = true;
-            window->setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, false);
-            window->setResizable (true, false);
+
+            // Set up once the window has taken its size and place: made resizable while it is
+            // still being built, it lays its content out at its first, tiny size and is centred
+            // for that size, so that the editor opens half off the screen.
+            juce::MessageManager::callAsync ([safeWindow = juce::Component::SafePointer<juce::DocumentWindow> (window)]
+            {
+                if (safeWindow != nullptr)
+                {
+                    safeWindow->setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, false);
+                    safeWindow->setResizable (true, false);
+                }
+            });
             return;
         }
     }

@@ -77,17 +77,10 @@ public:
         report.check ("the editor opens at 1200 x 760 when no size was saved", editor->getWidth() == 1200 && editor->getHeight() == 760,
                       juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()));
 
-        // Sized before the editor goes in, as the standalone wrapper's window is: the editor makes
-        // the window resizable as it arrives, which lays the content out at the window's size.
         window = std::make_unique<HarnessWindow> ("Velmoranth", juce::DocumentWindow::closeButton);
-        window->setContentComponentSize (editor->getWidth(), editor->getHeight());
         window->setContentNonOwned (editor, true);
         window->setTopLeftPosition (0, 0);
         window->setVisible (true);
-
-        checkStandaloneWindow();
-        // The border that makes the window resizable took its width from the content.
-        window->setContentComponentSize (1200, 760);
 
         auto* browser = findBrowser (*editor);
 
@@ -98,6 +91,11 @@ public:
 
         if (! report.check ("the page reports that it has loaded", page.waitUntil ("window.velmoranthPage.loaded === true", 90000)))
             return finish();
+
+        // The window is set up once it has its size, so after the messages of its building.
+        checkStandaloneWindow();
+        // The border that makes the window resizable took its width from the content.
+        window->setContentComponentSize (1200, 760);
 
         checkPage (page);
         checkNatives (page);
@@ -379,6 +377,8 @@ private:
             HarnessWindow host ("host", juce::DocumentWindow::closeButton);
             std::unique_ptr<juce::AudioProcessorEditor> opened (other.createEditor());
             host.setContentNonOwned (opened.get(), true);
+            // A standalone window's set-up would come with the next messages.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
             const auto label = "saved " + juce::String (row.savedWidth) + " x " + juce::String (row.savedHeight);
             report.check (label + " opens at " + juce::String (row.width) + " x " + juce::String (row.height),

@@ -33,6 +33,7 @@ public:
     std::optional<juce::WebBrowserComponent::Resource> serveLocalData (const juce::String& path);
 
     // The web view; it lets the page navigate only below the resource root.
+    // Threading: message thread (JUCE asks the navigation guard there).
     class Browser final : public juce::WebBrowserComponent
     {
     public:

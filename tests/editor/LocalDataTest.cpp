@@ -4,7 +4,7 @@
 
 namespace
 {
-// Collects what is written to JUCE's logger while it lives.
+// Collects what is written to JUCE's logger while it lives. Threading: the test's thread.
 struct LogCapture final : public juce::Logger
 {
     LogCapture() { juce::Logger::setCurrentLogger (this); }

@@ -1,4 +1,3 @@
-#include "editor/BridgeArguments.h"
 #include "editor/VelmoranthEditor.h"
 
 // Account and preview playback. Not built yet: each function completes once with its refusal

@@ -1,6 +1,14 @@
 #include "core/VelmoranthProcessor.h"
 #include "core/SoundLoader.h"
 
+#ifndef VELMORANTH_HEADLESS
+ #define VELMORANTH_HEADLESS 0
+#endif
+
+#if ! VELMORANTH_HEADLESS
+ #include "editor/VelmoranthEditor.h"
+#endif
+
 #include <cmath>
 
 VelmoranthProcessor::VelmoranthProcessor()
@@ -29,14 +37,19 @@ bool VelmoranthProcessor::isBusesLayoutSupported (const BusesLayout& layouts) co
     return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
 }
 
+// The headless build that the engine's tests link has no GUI modules, so no editor.
 juce::AudioProcessorEditor* VelmoranthProcessor::createEditor()
 {
+   #if VELMORANTH_HEADLESS
     return nullptr;
+   #else
+    return new VelmoranthEditor (*this);
+   #endif
 }
 
 bool VelmoranthProcessor::hasEditor() const
 {
-    return false;
+    return ! VELMORANTH_HEADLESS;
 }
 
 //==============================================================================

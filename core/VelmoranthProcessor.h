@@ -50,6 +50,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     HostTransport getHostTransport() const; // any thread; the position is not kept
+    velmoranth::CloudStore& getCloudStore() const noexcept { return *cloudStore; }
     std::shared_ptr<velmoranth::Sound> retainUntilIdle (std::shared_ptr<velmoranth::Sound> sound);
 
     // Preview control, message thread.

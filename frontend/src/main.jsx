@@ -1,0 +1,29 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import App from "./App.jsx";
+import { availableFunctions, callNative, isInsideProgram, subscribe } from "./native.js";
+import { readLocalData } from "./localData.js";
+import "./styles.css";
+
+const insideProgram = isInsideProgram();
+
+// What the end-to-end harness drives through the web view: the page's own bridge, its local-data
+// reader, and a flag that turns true once the page has mounted and listens.
+window.velmoranthPage = {
+  loaded: false,
+  insideProgram,
+  availableFunctions,
+  callNative,
+  subscribe,
+  readLocalData,
+};
+
+function markLoaded() {
+  window.velmoranthPage.loaded = true;
+}
+
+createRoot(document.getElementById("root")).render(
+  <StrictMode>
+    <App insideProgram={insideProgram} onMounted={markLoaded} />
+  </StrictMode>
+);

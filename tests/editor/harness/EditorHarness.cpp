@@ -1,0 +1,455 @@
+#include "EditorHarness.h"
+#include "PageDriver.h"
+#include "TestAudio.h"
+#include "core/VelmoranthProcessor.h"
+#include "editor/EditorRules.h"
+#include "editor/EmbeddedWebArchive.h"
+#include "editor/LocalData.h"
+#include "editor/VelmoranthEditor.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+#include <cstdlib>
+#include <iostream>
+
+// The end-to-end harness: the real editor of a real processor in a window, its real page in the
+// real web view, driven through the page's own bridge. It runs in a home folder of its own, so the
+// user's data is never touched, and ends with "N passed, N failed".
+
+namespace
+{
+const juce::StringArray nativeNames {
+    "getAccount", "setToken", "play", "seek", "stop", "getVolume", "setVolume", "download",
+    "getDownloads", "startDrag", "reveal", "revealLibrary", "openUrl", "setWatermark", "saveUserData",
+    "setPlayOptions", "getHostInfo", "cancelDownloads", "getLibraryInfo", "chooseLibraryFolder",
+    "resetLibraryFolder", "clearPreviewCache", "startDragMany", "renderSound", "dragFile", "revealFile",
+    "setKeyboardSound", "setPad", "setSamplerMode", "getSamplerState", "playNote", "playMidi", "stopMidi",
+    "getMidiState", "setUiState", "cachePut"
+};
+
+juce::WebBrowserComponent* findBrowser (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* browser = dynamic_cast<juce::WebBrowserComponent*> (child))
+            return browser;
+
+    return nullptr;
+}
+
+juce::String jsonText (const juce::String& text)
+{
+    return juce::JSON::toString (text, true);
+}
+} // namespace
+
+EditorHarness::EditorHarness (juce::File homeFolder, juce::File screenshotFile)
+    : home (std::move (homeFolder)), screenshot (std::move (screenshotFile))
+{
+}
+
+EditorHarness::~EditorHarness() = default;
+
+EditorHarness::Window::Window (const juce::String& name, int buttons)
+    : juce::DocumentWindow (name, juce::Colours::black, buttons, true)
+{
+    setUsingNativeTitleBar (false);
+}
+
+int EditorHarness::run()
+{
+    report.section ("processor and editor");
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    processor = std::make_unique<VelmoranthProcessor>();
+    processor->prepareToPlay (44100.0, 512);
+    report.check ("the processor has an editor", processor->hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> created (processor->createEditor());
+    auto* editor = dynamic_cast<VelmoranthEditor*> (created.get());
+
+    if (! report.check ("createEditor makes a VelmoranthEditor", editor != nullptr))
+        return finish();
+
+    report.check ("the editor opens at 1200 x 760 when no size was saved", editor->getWidth() == 1200 && editor->getHeight() == 760,
+                  juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()));
+
+    window = std::make_unique<Window> ("Velmoranth", juce::DocumentWindow::closeButton);
+    window->setContentNonOwned (editor, true);
+    window->setTopLeftPosition (0, 0);
+    window->setVisible (true);
+
+    auto* browser = findBrowser (*editor);
+
+    if (! report.check ("the editor holds a web view", browser != nullptr))
+        return finish();
+
+    PageDriver page (*browser);
+
+    if (! report.check ("the page reports that it has loaded", page.waitUntil ("window.velmoranthPage.loaded === true", 90000)))
+        return finish();
+
+    // The window is set up once it has its size, so after the messages of its building.
+    checkStandaloneWindow();
+    // The border that makes the window resizable took its width from the content.
+    window->setContentComponentSize (1200, 760);
+
+    checkPage (page);
+    checkNatives (page);
+    checkLocalData (page);
+    checkArchive (page);
+    checkEvents (page);
+    checkSizes (*editor);
+    checkOutsideProgram();
+    checkNavigation (page, *browser);
+    takeScreenshot (page);
+
+    window->clearContentComponent();
+    created.reset();
+    window.reset();
+    processor.reset();
+    return finish();
+}
+
+int EditorHarness::finish()
+{
+    report.printSummary();
+    return report.getNumFailed() == 0 ? 0 : 1;
+}
+
+void EditorHarness::expectJson (PageDriver& page, const juce::String& name, const juce::String& script, const juce::String& expected)
+{
+    const auto outcome = page.evaluate (script);
+    report.check (name, outcome.ok && outcome.json == expected,
+                  outcome.ok ? "got " + outcome.json + ", expected " + expected : outcome.error);
+}
+
+void EditorHarness::expectCall (PageDriver& page, const juce::String& name, const juce::String& args, const juce::String& expected)
+{
+    const auto outcome = page.callNative (name, args);
+    report.check (name + " (" + args + ") completes with " + expected, outcome.ok && outcome.json == expected,
+                  outcome.ok ? "got " + outcome.json : outcome.error);
+}
+
+juce::String EditorHarness::readLocal (PageDriver& page, const juce::String& name)
+{
+    const auto outcome = page.settle ("window.velmoranthPage.readLocalData(" + jsonText (name) + ")");
+    return outcome.ok ? outcome.json : "error: " + outcome.error;
+}
+
+//==============================================================================
+void EditorHarness::checkStandaloneWindow()
+{
+    report.check ("the standalone window becomes resizable by its border", window->isResizable() && ! window->isUsingNativeTitleBar());
+    report.check ("the standalone window shows minimise, maximise and close",
+                  window->getMinimiseButton() != nullptr && window->getMaximiseButton() != nullptr
+                      && window->getCloseButton() != nullptr);
+}
+
+void EditorHarness::checkPage (PageDriver& page)
+{
+    report.section ("page");
+    expectJson (page, "the page finds the native functions", "window.velmoranthPage.insideProgram", "true");
+    expectJson (page, "the document is titled Velmoranth", "document.title", jsonText ("Velmoranth"));
+    expectJson (page, "the shell shows its spinner", "!!document.querySelector('#root .spinner')", "true");
+
+    const auto listed = page.evaluate ("window.velmoranthPage.availableFunctions()");
+    const auto names = juce::JSON::parse (listed.json);
+    juce::StringArray own;
+
+    if (auto* array = names.getArray())
+        for (const auto& n : *array)
+            if (! n.toString().startsWith ("__juce__"))
+                own.add (n.toString());
+
+    juce::StringArray missing;
+
+    for (const auto& n : nativeNames)
+        if (! own.contains (n))
+            missing.add (n);
+
+    report.check ("the page's list holds all thirty-six native functions and no others",
+                  listed.ok && own.size() == 36 && missing.isEmpty(),
+                  "listed " + juce::String (own.size()) + ", missing " + missing.joinIntoString (", "));
+}
+
+void EditorHarness::checkNatives (PageDriver& page)
+{
+    report.section ("native functions through the page's bridge");
+
+    // Those built later complete once with their refusal value.
+    const struct { const char* name; const char* args; const char* expected; } rows[] = {
+        { "getAccount", "[]", "null" },
+        { "setToken", "[\"token\"]", "false" },
+        { "play", "[\"5071\"]", "\"error\"" },
+        { "seek", "[\"5071\", 0.5]", "\"error\"" },
+        { "stop", "[]", "false" },
+        { "getVolume", "[]", "null" },
+        { "setVolume", "[0.5]", "false" },
+        { "download", "[\"5071\", \"https://a.example/x.wav\", \"Pack\", \"x.wav\"]", "false" },
+        { "getDownloads", "[]", "[]" },
+        { "startDrag", "[\"5071\"]", "false" },
+        { "reveal", "[\"5071\"]", "false" },
+        { "revealLibrary", "[]", "false" },
+        { "openUrl", "[\"https://example.com/\"]", "false" },
+        { "setWatermark", "[true]", "false" },
+        { "saveUserData", "[\"{}\"]", "true" },
+        { "setPlayOptions", "[{}]", "false" },
+        { "getHostInfo", "[]", "null" },
+        { "cancelDownloads", "[]", "0" },
+        { "getLibraryInfo", "[]", "null" },
+        { "chooseLibraryFolder", "[]", "{\"ok\":false,\"cancelled\":true}" },
+        { "resetLibraryFolder", "[]", "null" },
+        { "clearPreviewCache", "[]", "0" },
+        { "startDragMany", "[[\"5071\"]]", "false" },
+        { "renderSound", "[\"5071\", {}]", "{\"ok\":false,\"error\":\"bad_request\"}" },
+        { "dragFile", "[\"/tmp/x.wav\"]", "false" },
+        { "revealFile", "[\"/tmp/x.wav\"]", "false" },
+        { "setKeyboardSound", "[\"5071\"]", "\"error\"" },
+        { "setPad", "[0, \"5071\"]", "\"error\"" },
+        { "setSamplerMode", "[\"keys\"]", "false" },
+        { "getSamplerState", "[]", "null" },
+        { "playNote", "[60, 0.9, true]", "false" },
+        { "playMidi", "[\"{}\", 120, false]", "false" },
+        { "stopMidi", "[]", "false" },
+        { "getMidiState", "[]", "null" },
+        { "setUiState", "[\"harness\"]", "true" },
+        { "cachePut", "[\"me\", \"null\"]", "true" },
+    };
+
+    for (const auto& row : rows)
+        expectCall (page, row.name, row.args, row.expected);
+}
+
+void EditorHarness::checkLocalData (PageDriver& page)
+{
+    report.section ("local data: written through the natives, read back through /__vm/");
+    const auto file = LocalData::userDataFile();
+    report.check ("the user data lives in the harness's own home", file.isAChildOf (home), file.getFullPathName());
+
+    const auto text = juce::String::fromUTF8 ("{\"likes\": [5071], \"name\": \"caf\xc3\xa9 \xf0\x9d\x84\x9e\"}\r\n");
+    expectCall (page, "saveUserData", "[" + jsonText (text) + "]", "true");
+
+    juce::MemoryBlock written;
+    file.loadFileAsData (written);
+    report.check ("userdata.json holds the page's text unchanged as UTF-8",
+                  written == juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    report.check ("the page reads its user data back", readLocal (page, "user-data") == jsonText (text),
+                  readLocal (page, "user-data"));
+
+    expectCall (page, "saveUserData", "[\"[]\"]", "true");
+
+    for (const auto* refused : { "[\"1\"]", "[\"\\\"text\\\"\"]", "[\"null\"]", "[\"{\"]", "[42]", "[]" })
+        expectCall (page, "saveUserData", refused, "false");
+
+    report.check ("refused saves leave the file as it was", readLocal (page, "user-data") == jsonText ("[]"));
+
+    const auto uiText = juce::String::fromUTF8 ("ui \xe2\x9c\x93 state");
+    expectCall (page, "setUiState", "[" + jsonText (uiText) + "]", "true");
+    report.check ("the processor keeps the UI state", processor->loadUiState() == uiText);
+    report.check ("the page reads the UI state back", readLocal (page, "ui-state") == jsonText (uiText));
+    expectCall (page, "setUiState", "[5]", "false");
+    expectCall (page, "setUiState", "[\"\"]", "true");
+    report.check ("an empty UI state reads as none", readLocal (page, "ui-state") == "null");
+
+    const auto cached = juce::String::fromUTF8 ("{\"v\": \"\xe2\x9c\x93\"}");
+    expectCall (page, "cachePut", "[\"k:1\", " + jsonText (cached) + "]", "true");
+    report.check ("the processor keeps the cache entry under the key as sent", processor->findCacheEntry ("k:1") == cached);
+    report.check ("the page reads the entry with its key percent-encoded",
+                  readLocal (page, "cache/" + juce::URL::addEscapeChars ("k:1", true)) == jsonText (cached));
+    report.check ("and with its key as it is", readLocal (page, "cache/k:1") == jsonText (cached));
+
+    for (const auto* refused : { "[\"Bad\", \"x\"]", "[\"a b\", \"x\"]", "[\"\", \"x\"]", "[\"k\", 5]", "[\"k\"]" })
+        expectCall (page, "cachePut", refused, "false");
+
+    for (const auto* none : { "user-data/", "nothing", "cache/missing", "cache/BAD", "cache/" })
+        report.check (juce::String ("no data for \"") + none + "\"", readLocal (page, none) == "null", readLocal (page, none));
+}
+
+void EditorHarness::checkArchive (PageDriver& page)
+{
+    report.section ("archive served to the page");
+    const auto script = page.evaluate ("new URL(document.querySelector('script[type=module]').src).pathname");
+    const auto style = page.evaluate ("new URL(document.querySelector('link[rel=stylesheet]').href).pathname");
+    const auto scriptPath = juce::JSON::fromString (script.json).toString();
+    const auto stylePath = juce::JSON::fromString (style.json).toString();
+    report.check ("the page names its script and style sheet", scriptPath.startsWith ("/assets/") && stylePath.startsWith ("/assets/"),
+                  scriptPath + " " + stylePath);
+
+    const struct { juce::String path; int status; const char* type; } rows[] = {
+        { "/", 200, "text/html" },
+        { "/index.html", 200, "text/html" },
+        { "/?t=1", 200, "text/html" },
+        { scriptPath, 200, "text/javascript" },
+        { scriptPath + "?v=2", 200, "text/javascript" },
+        { stylePath, 200, "text/css" },
+        { scriptPath.toUpperCase(), 404, nullptr },
+        { "/missing.js", 404, nullptr },
+        { "/%2e%2e%2findex.html", 404, nullptr },
+        { "/assets/..%2Findex.html", 404, nullptr },
+        { "/assets%5Cindex.html", 404, nullptr },
+        { "/index.html%3A", 404, nullptr },
+        { "///__vm/cache/me", 200, "application/json" },
+        { "/__VM/cache/me", 404, nullptr },
+    };
+
+    for (const auto& row : rows)
+    {
+        // Spelt out from the root: a path that begins with two slashes would name another host.
+        const auto address = VelmoranthEditor::resourceRoot() + row.path.substring (1);
+        const auto outcome = page.settle ("fetch(" + jsonText (address) + ", { cache: 'no-store' })"
+                                          ".then(r => r.status + ' ' + (r.headers.get('content-type') || ''))");
+        const auto expected = (juce::String (row.status) + " " + (row.type != nullptr ? row.type : "")).trim();
+        const auto answer = juce::JSON::fromString (outcome.json).toString().trim();
+        report.check (row.path + " answers " + expected, outcome.ok && answer == expected,
+                      outcome.ok ? answer : outcome.error);
+    }
+}
+
+void EditorHarness::checkEvents (PageDriver& page)
+{
+    report.section ("events reach the page's listeners");
+    expectJson (page, "the page subscribes to previewState",
+                "(window.__events = [], window.velmoranthPage.subscribe('previewState', p => window.__events.push(p)), true)", "true");
+
+    // A real sound file: a second of a 440 Hz tone.
+    const auto buffer = testaudio::makeBuffer (1, 44100, [] (int, int i) { return 0.25f * testaudio::sine (440.0, 44100.0, i); });
+    const auto wav = home.getChildFile ("tone.wav");
+    wav.replaceWithData (testaudio::wavFile (buffer, 44100.0, 16).getData(), testaudio::wavFile (buffer, 44100.0, 16).getSize());
+
+    const bool started = processor->startPreview ("5071", wav.createInputStream(), false);
+    report.check ("the processor starts the preview", started);
+
+    report.check ("a previewState for the playing sound arrives",
+                  page.waitUntil ("window.__events.some(e => e.id === '5071' && e.playing === true && e.loading === false)"));
+    expectJson (page, "its keys come in order",
+                "Object.keys(window.__events.find(e => e.id === '5071')).join(',')", jsonText ("id,playing,loading,position,length,bpm"));
+    expectJson (page, "its length is the sound's",
+                "Math.round(window.__events.find(e => e.id === '5071').length * 100)", "100");
+
+    // The harness plays the host: half a second of audio moves the position.
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < 44; ++i)
+        processor->processBlock (block, midi);
+
+    report.check ("a moved position sends another previewState",
+                  page.waitUntil ("window.__events.some(e => e.id === '5071' && e.position > 0.4)"));
+
+    processor->stopPreview();
+    report.check ("stopping sends a previewState that plays nothing",
+                  page.waitUntil ("window.__events.length > 0 && window.__events[window.__events.length - 1].playing === false"));
+
+    // Each change is sent once: no two events in a row carry the same state.
+    expectJson (page, "no state is sent twice in a row",
+                "window.__events.every((e, i) => i === 0 || JSON.stringify(e) !== JSON.stringify(window.__events[i - 1]))", "true");
+}
+
+void EditorHarness::checkSizes (VelmoranthEditor& editor)
+{
+    report.section ("editor size");
+    auto* browser = findBrowser (editor);
+    report.check ("the web view fills the editor", browser != nullptr && browser->getBounds() == editor.getLocalBounds()
+                                                      && editor.getWidth() == 1200 && editor.getHeight() == 760,
+                  juce::String (editor.getWidth()) + " x " + juce::String (editor.getHeight()));
+
+    editor.setSize (1000, 700);
+    report.check ("a resize is written back to the processor", processor->getEditorSize() == std::pair (1000, 700));
+    report.check ("and lays the web view out again", browser != nullptr && browser->getBounds() == editor.getLocalBounds());
+    editor.setSize (1200, 760);
+
+    const struct { int savedWidth, savedHeight, width, height; } rows[] = {
+        { 0, 0, 1200, 760 }, { 500, 8000, 860, 4320 }, { 8000, 300, 7680, 560 }, { 2000, 1000, 2000, 1000 },
+    };
+
+    for (const auto& row : rows)
+    {
+        // A plug-in host's window: the editor leaves it as it is.
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        VelmoranthProcessor other;
+        other.setEditorSize (row.savedWidth, row.savedHeight);
+
+        Window host ("host", juce::DocumentWindow::closeButton);
+        std::unique_ptr<juce::AudioProcessorEditor> opened (other.createEditor());
+        host.setContentNonOwned (opened.get(), true);
+        // A standalone window's set-up would come with the next messages.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        const auto label = "saved " + juce::String (row.savedWidth) + " x " + juce::String (row.savedHeight);
+        report.check (label + " opens at " + juce::String (row.width) + " x " + juce::String (row.height),
+                      opened->getWidth() == row.width && opened->getHeight() == row.height,
+                      juce::String (opened->getWidth()) + " x " + juce::String (opened->getHeight()));
+        report.check (label + " is written back as opened", other.getEditorSize() == std::pair (row.width, row.height));
+        report.check (label + " leaves the host's window alone", ! host.isResizable() && host.getMaximiseButton() == nullptr);
+
+        host.clearContentComponent();
+    }
+}
+
+void EditorHarness::checkOutsideProgram()
+{
+    report.section ("the page outside the program");
+    EmbeddedWebArchive archive;
+    juce::WebBrowserComponent plain (juce::WebBrowserComponent::Options {}
+                                         .withNativeIntegrationEnabled()
+                                         .withResourceProvider ([&archive] (const juce::String& path) { return archive.getResource (path); }));
+    Window outside ("outside", juce::DocumentWindow::closeButton);
+    outside.setContentNonOwned (&plain, false);
+    plain.setSize (640, 400);
+    outside.setContentComponentSize (640, 400);
+    outside.setTopLeftPosition (0, 0);
+    outside.setVisible (true);
+    plain.goToURL (juce::WebBrowserComponent::getResourceProviderRoot());
+
+    PageDriver page (plain);
+
+    if (report.check ("a web view without the natives loads the page", page.waitUntil ("window.velmoranthPage.loaded === true", 60000)))
+    {
+        expectJson (page, "it shows only the heading and the line",
+                    "[document.querySelector('h1')?.textContent, document.querySelector('p')?.textContent, !!document.querySelector('.spinner')]",
+                    "[\"Velmoranth\",\"This interface runs inside the Velmoranth app or plugin.\",false]");
+    }
+
+    outside.setVisible (false);
+    outside.clearContentComponent();
+}
+
+void EditorHarness::checkNavigation (PageDriver& page, juce::WebBrowserComponent& browser)
+{
+    report.section ("navigation");
+    const auto root = VelmoranthEditor::resourceRoot();
+    const struct { juce::String address; bool allowed; } rows[] = {
+        { root, true }, { root + "index.html?t=1", true }, { "about:blank", true },
+        { "https://example.com/", false }, { root.toUpperCase(), false }, { "file:///etc/passwd", false },
+    };
+
+    for (const auto& row : rows)
+        report.check ("the guard " + juce::String (row.allowed ? "allows " : "refuses ") + row.address,
+                      browser.pageAboutToLoad (row.address) == row.allowed);
+
+    // A refused navigation leaves the page where it is. It is a round trip to the web view's
+    // helper, so the page is asked again only after many more round trips.
+    page.evaluate ("(window.__marker = 7, setTimeout(() => { location.href = 'https://example.invalid/'; }, 0), true)");
+    page.roundTrips (30);
+    expectJson (page, "navigation to another site is cancelled",
+                "[window.__marker, location.href]", "[7," + jsonText (root) + "]");
+
+    // The same way to the root itself goes ahead, so the check above could have seen a page change.
+    page.evaluate ("(setTimeout(() => { location.href = " + jsonText (root + "?again") + "; }, 0), true)");
+    report.check ("navigation below the root goes ahead",
+                  page.waitUntil ("location.search === '?again' && window.__marker === undefined && window.velmoranthPage.loaded === true"));
+}
+
+void EditorHarness::takeScreenshot (PageDriver& page)
+{
+    report.section ("screenshot");
+    page.roundTrips (5);
+
+    const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    screenshot.getParentDirectory().createDirectory();
+    screenshot.deleteFile();
+
+    juce::ChildProcess import;
+    const bool ran = import.start (juce::StringArray { "import", "-display", display, "-window", "root", screenshot.getFullPathName() })
+                  && import.waitForProcessToFinish (60000) && import.getExitCode() == 0;
+    report.check ("the window is saved as " + screenshot.getFullPathName(), ran && screenshot.getSize() > 0,
+                  ran ? juce::String() : "ImageMagick's import failed: " + import.readAllProcessOutput());
+}

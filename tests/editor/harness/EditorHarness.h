@@ -1,0 +1,52 @@
+#pragma once
+
+#include "HarnessReport.h"
+#include "core/VelmoranthProcessor.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+#include <memory>
+
+class PageDriver;
+class VelmoranthEditor;
+
+// The end-to-end checks: the real editor of a real processor in a window, its real page in the
+// real web view, driven through the page's own bridge, in order.
+// Threading: message thread; its waits run the message loop.
+class EditorHarness final
+{
+public:
+    EditorHarness (juce::File homeFolder, juce::File screenshotFile);
+    ~EditorHarness();
+
+    // Runs every check, prints "N passed, N failed" and answers the program's exit code.
+    int run();
+
+    // A window that leaves its content to its owner.
+    struct Window final : public juce::DocumentWindow
+    {
+        Window (const juce::String& name, int buttons);
+        void closeButtonPressed() override {}
+    };
+
+private:
+    int finish();
+    void expectJson (PageDriver& page, const juce::String& name, const juce::String& script, const juce::String& expected);
+    void expectCall (PageDriver& page, const juce::String& name, const juce::String& args, const juce::String& expected);
+    juce::String readLocal (PageDriver& page, const juce::String& name);
+
+    void checkStandaloneWindow();
+    void checkPage (PageDriver& page);
+    void checkNatives (PageDriver& page);
+    void checkLocalData (PageDriver& page);
+    void checkArchive (PageDriver& page);
+    void checkEvents (PageDriver& page);
+    void checkSizes (VelmoranthEditor& editor);
+    void checkOutsideProgram();
+    void checkNavigation (PageDriver& page, juce::WebBrowserComponent& browser);
+    void takeScreenshot (PageDriver& page);
+
+    juce::File home, screenshot;
+    HarnessReport report;
+    std::unique_ptr<VelmoranthProcessor> processor;
+    std::unique_ptr<Window> window;
+};

@@ -1,0 +1,55 @@
+#include "EditorHarness.h"
+
+#include <cstdlib>
+
+// Runs the harness once and quits with its result. Threading: message thread.
+class EditorHarnessApplication final : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override { return "Velmoranth Editor Harness"; }
+    const juce::String getApplicationVersion() override { return "0.4.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String&) override
+    {
+        const auto args = getCommandLineParameterArray();
+        const auto at = args.indexOf ("--screenshot");
+        const auto screenshot = at >= 0 && at + 1 < args.size()
+                              ? juce::File (args[at + 1])
+                              : juce::File::getCurrentWorkingDirectory().getChildFile ("editor-harness.png");
+
+        // A home of its own, inherited by the web view's helper too: the user's data is never touched.
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmoranth-harness", "");
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CACHE_HOME", home.getChildFile (".cache").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
+
+        juce::MessageManager::callAsync ([this, screenshot]
+        {
+            int result = 1;
+
+            {
+                EditorHarness harness (home, screenshot);
+                result = harness.run();
+            }
+
+            setApplicationReturnValue (result);
+            quit();
+        });
+    }
+
+    void shutdown() override
+    {
+        home.deleteRecursively();
+    }
+
+    void systemRequestedQuit() override { quit(); }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+private:
+    juce::File home;
+};
+
+START_JUCE_APPLICATION (EditorHarnessApplication)

@@ -15,6 +15,17 @@ namespace
     const char* const cancelledText = "Cancelled";
     const char* const interruptedText = "The connection was interrupted. Please try again.";
     const char* const incompleteText = "The download was incomplete. Please try again.";
+
+    // Jobs that run together may create the same folders at once: createDirectory then fails in
+    // the job that loses the race for any level, so it tries again, each time from a deeper level.
+    bool createFolder (const juce::File& folder)
+    {
+        for (int attempt = 0; attempt < 64; ++attempt)
+            if (folder.createDirectory().wasOk() || folder.isDirectory())
+                return true;
+
+        return false;
+    }
 }
 
 CloudStore::FetchJob::FetchJob (CloudStore* owner, int jobKind, juce::String soundId, juce::String link,
@@ -50,7 +61,7 @@ juce::ThreadPoolJob::JobStatus CloudStore::FetchJob::runJob()
     std::unique_ptr<juce::InputStream> input;
     const auto folder = target.getParentDirectory();
 
-    if (folder.createDirectory().failed())
+    if (! createFolder (folder))
     {
         error = "Cannot create the folder " + folder.getFullPathName();
     }

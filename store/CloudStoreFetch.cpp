@@ -28,7 +28,7 @@ namespace
 }
 
 // Picks the fetch jobs still waiting in a pool, collecting their ids as the pool presents
-// them (newest first). The pool asks while it holds its lock, so none can start meanwhile.
+// them (newest first). Threading: asked by the pool under its lock, so none can start meanwhile.
 struct CloudStore::Waiting final : juce::ThreadPool::JobSelector
 {
     bool isJobSuitable (juce::ThreadPoolJob* job) override

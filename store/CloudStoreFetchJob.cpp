@@ -7,7 +7,9 @@ namespace velmoranth
 namespace
 {
     constexpr int connectionTimeoutMs = 20000;
-    constexpr int maxRedirects = 3;
+    // No redirects: the link rule vets only the link itself, and a redirect could lead anywhere
+    // (another host, plain http). A redirecting server gets the server-error text.
+    constexpr int maxRedirects = 0;
     constexpr int readChunkBytes = 65536;
     constexpr size_t writeBufferBytes = 16384;
     constexpr juce::uint32 progressIntervalMs = 150;

@@ -7,6 +7,7 @@ Routes (n is a byte count; the bytes are a fixed pattern, byte i being i * 31 + 
   /status/code        an empty answer with that status
   /short/n            announces n bytes, sends half of them and closes 200 ms later
   /empty              a 200 answer with Content-Length 0
+  /redirect/n         a 302 answer that points at /bytes/n
   /drip/n/ms          n bytes with a length, in 1024-byte pieces with ms milliseconds between
   /dripnolength/n/ms  the same without a length
   /drop/n             chunked; sends n bytes, then 200 ms later breaks off inside a chunk with a reset
@@ -94,6 +95,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             # The end comes after a pause, so that the client has its answer's head by then.
             time.sleep(0.2)
             self.close_connection = True
+        elif name == "redirect" and len(numbers) == 1:
+            self.head(302, 0, [("Location", "https://objects.localhost/bytes/%d" % numbers[0])])
         elif name == "empty":
             self.head(200, 0)
         elif name == "drip" and len(numbers) == 2:

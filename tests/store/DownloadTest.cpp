@@ -307,5 +307,12 @@ TEST_F (DownloadTest, AStoreDestroyedDuringADownloadReportsNothing)
 
     const auto target = juce::File (CloudStore::getDefaultLibraryFolder()).getChildFile ("Pack/gone.wav");
     EXPECT_FALSE (target.getSiblingFile ("gone.wav.part").exists());
-    EXPECT_FALSE (target.exists());
+
+    // A job already past its last test of the stop request puts the whole file in place.
+    if (target.exists())
+        EXPECT_EQ (target.getSize(), 4000000);
+
+    // The finished message found no store, so the list did not record it.
+    store = CloudStoreTestAccess::createSeparate();
+    EXPECT_EQ (CloudStoreTestAccess::getDownloads (*store).count ("81"), 0u);
 }

@@ -8,7 +8,7 @@ Routes (n is a byte count; the bytes are a fixed pattern, byte i being i * 31 + 
   /short/n            announces n bytes, sends half of them and closes 200 ms later
   /empty              a 200 answer with Content-Length 0
   /redirect/n         a 302 answer that points at /bytes/n
-  /drip/n/ms          n bytes with a length, in 1024-byte pieces with ms milliseconds between
+  /drip/n/ms          n bytes with a length, in 1024-byte blocks with ms milliseconds between
   /dripnolength/n/ms  the same without a length
   /drop/n             chunked; sends n bytes, then 200 ms later breaks off inside a chunk with a reset
 Every route accepts any query, which is ignored.
@@ -34,9 +34,9 @@ def pattern_bytes(start, count):
     offset = start % 256
     out = bytearray()
     while count > 0:
-        piece = PATTERN[offset:offset + count]
-        out += piece
-        count -= len(piece)
+        block = PATTERN[offset:offset + count]
+        out += block
+        count -= len(block)
         offset = 0
     return bytes(out)
 
@@ -47,10 +47,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
-    def send_pattern(self, count, piece=1 << 20, pause=0.0):
+    def send_pattern(self, count, block=1 << 20, pause=0.0):
         sent = 0
         while sent < count:
-            size = min(piece, count - sent)
+            size = min(block, count - sent)
             self.wfile.write(pattern_bytes(sent, size))
             sent += size
             if pause > 0 and sent < count:

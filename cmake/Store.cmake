@@ -7,7 +7,12 @@ set(VELMORANTH_STORE_SOURCES
     store/CloudStoreLibrary.cpp
     store/StoreFiles.cpp
     store/DeviceIdentity.cpp
-    store/SafeFileName.cpp)
+    store/SafeFileName.cpp
+    store/CloudStoreFetch.cpp
+    store/CloudStoreFetchJob.cpp
+    store/CloudStorePreviewCache.cpp
+    store/CloudStorePruneJob.cpp
+    store/PreviewScrambler.cpp)
 
 # The sign-in token's credential store: one backend per platform. On Linux it is the user's Secret
 # Service through libsecret.
@@ -38,9 +43,39 @@ foreach(salt VELMORANTH_DEVICE_ID_SALT_FIRST VELMORANTH_DEVICE_ID_SALT_SECOND)
     endif()
 endforeach()
 
+# The preview cache's salt (22 characters) and the scrambler's seed for a seed of 0 (a non-zero
+# 64-bit number in hexadecimal). A cache file reads back only with the values that wrote it.
+set(VELMORANTH_PREVIEW_CACHE_SALT "Velmoranth/preview/key" CACHE STRING
+    "Salt of the per-sound preview seed (22 characters; fixed for the life of a cache)")
+set(VELMORANTH_PREVIEW_DEFAULT_SEED "0x9E3779B97F4A7C15" CACHE STRING
+    "Scrambler seed used in place of 0 (non-zero 64-bit hexadecimal; fixed for the life of a cache)")
+string(LENGTH "${VELMORANTH_PREVIEW_CACHE_SALT}" length)
+string(FIND "${VELMORANTH_PREVIEW_CACHE_SALT}" "\"" quote)
+string(FIND "${VELMORANTH_PREVIEW_CACHE_SALT}" "\\" backslash)
+if(NOT length EQUAL 22 OR NOT "${VELMORANTH_PREVIEW_CACHE_SALT}" MATCHES "^[ -~]+$" OR quote GREATER -1 OR backslash GREATER -1)
+    message(FATAL_ERROR "VELMORANTH_PREVIEW_CACHE_SALT must be 22 printable ASCII characters without quotes or backslashes")
+endif()
+string(REGEX REPLACE "^0x0*" "" seed_digits "${VELMORANTH_PREVIEW_DEFAULT_SEED}")
+string(LENGTH "${seed_digits}" seed_length)
+if(NOT VELMORANTH_PREVIEW_DEFAULT_SEED MATCHES "^0x[0-9A-Fa-f]+$" OR seed_length EQUAL 0 OR seed_length GREATER 16)
+    message(FATAL_ERROR "VELMORANTH_PREVIEW_DEFAULT_SEED must be a non-zero 64-bit number written 0x followed by hexadecimal digits")
+endif()
+
+# The object-storage domain suffix that download and preview link hosts must end in. It begins
+# with a dot, so that only names inside the service's domain pass. The tests set their own
+# (".localhost") at run time through CloudStore::setObjectStorageSuffix.
+set(VELMORANTH_OBJECT_STORAGE_SUFFIX ".objects.velmoranth.com" CACHE STRING
+    "Domain suffix, beginning with a dot, that download link hosts must end in")
+if(NOT VELMORANTH_OBJECT_STORAGE_SUFFIX MATCHES "^\\.[A-Za-z0-9.-]+$")
+    message(FATAL_ERROR "VELMORANTH_OBJECT_STORAGE_SUFFIX must begin with a dot and hold only letters, digits, dots and hyphens")
+endif()
+
 set(VELMORANTH_STORE_DEFINITIONS
     "VELMORANTH_DEVICE_ID_SALT_FIRST=\"${VELMORANTH_DEVICE_ID_SALT_FIRST}\""
-    "VELMORANTH_DEVICE_ID_SALT_SECOND=\"${VELMORANTH_DEVICE_ID_SALT_SECOND}\"")
+    "VELMORANTH_DEVICE_ID_SALT_SECOND=\"${VELMORANTH_DEVICE_ID_SALT_SECOND}\""
+    "VELMORANTH_PREVIEW_CACHE_SALT=\"${VELMORANTH_PREVIEW_CACHE_SALT}\""
+    "VELMORANTH_PREVIEW_DEFAULT_SEED=${VELMORANTH_PREVIEW_DEFAULT_SEED}ULL"
+    "VELMORANTH_OBJECT_STORAGE_SUFFIX=\"${VELMORANTH_OBJECT_STORAGE_SUFFIX}\"")
 
 add_library(velmoranth_store STATIC ${VELMORANTH_STORE_SOURCES})
 target_include_directories(velmoranth_store PUBLIC "${CMAKE_SOURCE_DIR}")

@@ -17,3 +17,11 @@ echo "build: $((SECONDS - start)) s"
 # measured alongside it.
 "$build/bench/velmoranth_bench" "$@"
 "$build/bench/velmoranth_render_bench"
+
+# The fetch benchmark needs the loopback HTTPS test server, and a private HOME for the store.
+private=$(mktemp -d "${TMPDIR:-/tmp}/velmoranth-bench.XXXXXX")
+trap '"$here/tools/https-test-server.sh" stop "$private/server"; rm -rf "$private"' EXIT
+"$here/tools/https-test-server.sh" start "$private/server"
+mkdir -p "$private/home"
+HOME=$private/home VELMORANTH_BENCH_HOME=1 DBUS_SESSION_BUS_ADDRESS=unix:path=$private/no-bus \
+  "$build/bench/velmoranth_fetch_bench"

@@ -1,4 +1,5 @@
 #include "store/CloudStore.h"
+#include "store/CloudStorePruneJob.h"
 
 namespace velmoranth
 {
@@ -40,6 +41,7 @@ CloudStore::CloudStore()
 {
     loadAccount();
     loadDownloads();
+    downloadPool.addJob (new PruneJob(), true);
 }
 
 CloudStore::~CloudStore()

@@ -55,10 +55,43 @@ public:
     juce::StringArray getDownloadedIds() const;
     juce::File getDownloadedFile (const juce::String& id) const;
 
-    static bool isValidSoundId (const juce::String& text); // any thread
+    // Transfers. The caller has applied the sound-id and download-link rules.
+    static bool isValidSoundId (const juce::String& text);       // any thread
+    static bool isAllowedDownloadUrl (const juce::String& text); // any thread
+    void download (const juce::String& id, const juce::String& url, const juce::String& pack,
+                   const juce::String& fileName, const juce::String& folder);
+    void requestPreview (const juce::String& id, const juce::String& url);
+    int cancelQueuedDownloads();
+
+    // The domain suffix that link hosts must end in; it begins with a dot. Any thread.
+    static juce::String getObjectStorageSuffix();
+    static void setObjectStorageSuffix (const juce::String& suffix);
+
+    // The preview cache.
+    struct SoundSource
+    {
+        std::unique_ptr<juce::InputStream> stream; // empty when no source is available
+        bool isDownloaded = false;                 // true when stream reads the library file
+    };
+
+    static juce::File previewCacheFile (const juce::String& id); // any thread
+    juce::uint64 previewSeed (const juce::String& id) const;
+    SoundSource openSoundSource (const juce::String& id);
+    bool hasPlayableCopy (const juce::String& id) const;
+    int clearPreviewCache();
+    juce::int64 getPreviewCacheBytes() const;
 
 private:
+    class FetchJob;
+    class PruneJob;
+    struct Waiting;
+
     CloudStore();
+
+    void downloadFinished (const juce::String& id, const juce::String& targetPath, const juce::String& error);
+    void downloadProgressed (const juce::String& id, double fraction);
+    void previewFinished (const juce::String& id, bool success);
+    juce::File chooseDownloadTarget (const juce::File& folder, const juce::String& name) const;
 
     void loadAccount();
     bool saveAccount();
@@ -79,6 +112,7 @@ private:
     std::map<juce::String, juce::String> downloads;
     std::set<juce::String> previewsInFlight;
     std::set<juce::String> activeDownloads;
+    std::map<juce::String, juce::File> activeTargets; // id to target of each active download
     juce::ListenerList<Listener, juce::Array<Listener*, juce::DummyCriticalSection>> listeners;
     juce::ThreadPool previewPool;
     juce::ThreadPool downloadPool;

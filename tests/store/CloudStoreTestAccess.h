@@ -35,6 +35,15 @@ struct CloudStoreTestAccess
     static juce::ThreadPool& getDownloadPool (CloudStore& store) { return store.downloadPool; }
     static juce::ThreadPool& getWorkPool (CloudStore& store) { return store.workPool; }
 
+    // Marks a sound as being fetched, as a queued preview fetch does.
+    static void setPreviewInFlight (CloudStore& store, const juce::String& id, bool inFlight)
+    {
+        if (inFlight)
+            store.previewsInFlight.insert (id);
+        else
+            store.previewsInFlight.erase (id);
+    }
+
     static int getListenerCount (const CloudStore& store) { return store.listeners.size(); }
 
     static void callPreviewReady (CloudStore& store, const juce::String& id, bool success)

@@ -63,10 +63,13 @@ TEST (Concurrency, AudioThreadAgainstTheMessageThread)
     std::mt19937 random (7);
     const PlayOptions choices[] = { {}, { 100, 125, 0, false, false }, { 90, 0, 3, true, true },
                                     { 0, 0, -7, true, false }, { 120, 130, 0, true, true } };
-    const auto until = juce::Time::getMillisecondCounter() + 3000;
+    // At least three seconds, and long enough for both sides to have done plenty, however slow
+    // the sanitizers make them; the hard stop only ends a run that makes no progress.
+    const auto start = juce::Time::getMillisecondCounter();
     int step = 0;
+    auto busyEnough = [&] { return juce::Time::getMillisecondCounter() - start >= 3000 && blocks.load() > 1000 && step > 100; };
 
-    while (juce::Time::getMillisecondCounter() < until)
+    while (! busyEnough() && juce::Time::getMillisecondCounter() - start < 60000)
     {
         switch (random() % 7)
         {

@@ -13,10 +13,11 @@
 
 namespace
 {
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder, removed with everything in it. Named by a
+// random id: test processes run side by side and must not pick the same name.
 struct Folder
 {
-    Folder() : dir (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmoranth-wav", ""))
+    Folder() : dir (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmoranth-wav-" + juce::Uuid().toString()))
     {
         dir.createDirectory();
     }

@@ -18,7 +18,7 @@ struct ScratchFolder
 {
     ScratchFolder() { folder.createDirectory(); }
     ~ScratchFolder() { folder.deleteRecursively(); }
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmoranth-local-data", "");
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmoranth-local-data-" + juce::Uuid().toString());
 };
 
 juce::MemoryBlock bytesOf (const juce::File& file)

@@ -139,12 +139,12 @@ void VelmoranthEditor::previewReady (const juce::String& id, bool ok)
     if (! pendingPreview.has_value() || pendingPreview->id != id)
         return;
 
+    const auto position = pendingPreview->position;
     pendingPreview.reset();
 
-    // Starting the fetched sound comes with the preview playback functions, which are also the
-    // only ones that set a pending preview; until then no fetch can be pending here.
-    juce::ignoreUnused (ok);
-    sendPreviewError (id);
+    if (! ok || ! playStoredSound (id, position))
+        sendPreviewError (id);
+
     timerCallback();
 }
 

@@ -93,6 +93,7 @@ private:
     void setWatermark (const Args&, Completion);
     void setPlayOptions (const Args&, Completion);
     void getHostInfo (const Args&, Completion);
+    bool playStoredSound (const juce::String& id, double position);
 
     // Downloads and drags (VelmoranthEditorNativesDownloads.cpp).
     void download (const Args&, Completion);
@@ -137,6 +138,9 @@ private:
     bool titleBarConfigured = false;
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<Browser> browser;
+
+    // The end-to-end harness asks for preview fetches as the playback functions do.
+    friend struct VelmoranthEditorTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoranthEditor)
 };

@@ -11,6 +11,7 @@ Routes (n is a byte count; the bytes are a fixed pattern, byte i being i * 31 + 
   /drip/n/ms          n bytes with a length, in 1024-byte blocks with ms milliseconds between
   /dripnolength/n/ms  the same without a length
   /drop/n             chunked; sends n bytes, then 200 ms later breaks off inside a chunk with a reset
+  /tone/ms            a WAV file: ms milliseconds of a 440 Hz tone, mono, 16-bit, 44.1 kHz
 Every route accepts any query, which is ignored.
 
   https-test-server.py --cert C --key K [--host 127.0.0.1] [--port 443] [--ready FILE]
@@ -18,6 +19,8 @@ Every route accepts any query, which is ignored.
 
 import argparse
 import http.server
+import io
+import math
 import socket
 import socketserver
 import ssl
@@ -25,6 +28,7 @@ import struct
 import sys
 import time
 import urllib.parse
+import wave
 
 PATTERN = bytes((i * 31 + 7) % 256 for i in range(1 << 20))
 
@@ -39,6 +43,20 @@ def pattern_bytes(start, count):
         count -= len(block)
         offset = 0
     return bytes(out)
+
+
+def tone_wav(milliseconds):
+    """A WAV file of a 440 Hz tone at a quarter of full scale, mono, 16-bit, 44.1 kHz."""
+    frames = 44100 * milliseconds // 1000
+    samples = b"".join(struct.pack("<h", int(8191 * math.sin(2 * math.pi * 440 * i / 44100)))
+                       for i in range(frames))
+    out = io.BytesIO()
+    with wave.open(out, "wb") as file:
+        file.setnchannels(1)
+        file.setsampwidth(2)
+        file.setframerate(44100)
+        file.writeframes(samples)
+    return out.getvalue()
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -115,6 +133,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             self.connection.close()
             self.close_connection = True
+        elif name == "tone" and len(numbers) == 1:
+            body = tone_wav(numbers[0])
+            self.head(200, len(body))
+            self.wfile.write(body)
         else:
             self.head(404, 0)
 

@@ -6,8 +6,10 @@
 #include "editor/EmbeddedWebArchive.h"
 #include "editor/LocalData.h"
 #include "editor/VelmoranthEditor.h"
+#include "store/CloudStore.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -39,7 +41,24 @@ juce::String jsonText (const juce::String& text)
 {
     return juce::JSON::toString (text, true);
 }
+
+// The HTTPS test server's address for a route (tools/https-test-server.py).
+juce::String testServer (const juce::String& route)
+{
+    return "https://objects.localhost/" + route;
+}
 } // namespace
+
+// Stands in for the playback functions, which ask the store for a preview's file and wait for it.
+struct VelmoranthEditorTestAccess
+{
+    static void awaitPreview (VelmoranthEditor& editor, const juce::String& id, double position)
+    {
+        editor.pendingPreview = VelmoranthEditor::PendingPreview { id, position };
+    }
+
+    static bool isAwaitingPreview (const VelmoranthEditor& editor) { return editor.pendingPreview.has_value(); }
+};
 
 EditorHarness::EditorHarness (juce::File homeFolder, juce::File screenshotFile)
     : home (std::move (homeFolder)), screenshot (std::move (screenshotFile))
@@ -96,6 +115,8 @@ int EditorHarness::run()
     checkLocalData (page);
     checkArchive (page);
     checkEvents (page);
+    checkDownloadEvents (page);
+    checkPreviewFetches (page, *editor);
     checkSizes (*editor);
     checkOutsideProgram();
     checkNavigation (page, *browser);
@@ -341,6 +362,101 @@ void EditorHarness::checkEvents (PageDriver& page)
     // Each change is sent once: no two events in a row carry the same state.
     expectJson (page, "no state is sent twice in a row",
                 "window.__events.every((e, i) => i === 0 || JSON.stringify(e) !== JSON.stringify(window.__events[i - 1]))", "true");
+}
+
+void EditorHarness::checkDownloadEvents (PageDriver& page)
+{
+    report.section ("downloads reach the page as downloadState");
+    velmoranth::CloudStore::setObjectStorageSuffix (".localhost");
+    expectJson (page, "the page subscribes to downloadState",
+                "(window.__downloads = [], window.velmoranthPage.subscribe('downloadState', p => window.__downloads.push(p)), true)", "true");
+
+    // 64 KiB in 1 KiB pieces 20 ms apart: long enough for several progress reports.
+    auto& store = processor->getCloudStore();
+    store.download ("8001", testServer ("drip/65536/20"), "Harness Pack", "tone.wav", {});
+
+    report.check ("a finished download arrives as done with progress 1",
+                  page.waitUntil ("window.__downloads.some(e => e.id === '8001' && e.status === 'done' && e.progress === 1 && e.message === '')"));
+    expectJson (page, "progress between 0 and 1 arrived before it",
+                "window.__downloads.findIndex(e => e.id === '8001' && e.status === 'progress' && e.progress > 0 && e.progress < 1)"
+                " < window.__downloads.findIndex(e => e.id === '8001' && e.status === 'done')"
+                " && window.__downloads.findIndex(e => e.id === '8001' && e.status === 'progress' && e.progress > 0) >= 0", "true");
+    expectJson (page, "its keys come in order", "Object.keys(window.__downloads[0]).join(',')", jsonText ("id,status,progress,message"));
+
+    const auto file = store.getDownloadedFile ("8001");
+    report.check ("the file is in the library folder, whole", file.isAChildOf (home) && file.getSize() == 65536,
+                  file.getFullPathName() + " " + juce::String (file.getSize()));
+
+    // Asking again for a sound already downloaded answers done at once.
+    store.download ("8001", testServer ("drip/65536/20"), "Harness Pack", "tone.wav", {});
+    report.check ("a sound already downloaded is reported done again",
+                  page.waitUntil ("window.__downloads.filter(e => e.id === '8001' && e.status === 'done').length === 2"));
+
+    // Another plug-in instance of the process starts one: this editor hears of it too.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    VelmoranthProcessor other;
+    report.check ("a second instance shares the process's store", &other.getCloudStore() == &store);
+    other.getCloudStore().download ("8002", testServer ("status/404"), "Harness Pack", "missing.wav", {});
+    report.check ("a failed download of the other instance arrives with its message",
+                  page.waitUntil ("window.__downloads.some(e => e.id === '8002' && e.status === 'error' && e.progress === 0"
+                                  " && e.message === 'The server returned an error (HTTP 404).')"));
+}
+
+void EditorHarness::checkPreviewFetches (PageDriver& page, VelmoranthEditor& editor)
+{
+    report.section ("preview fetches: the started sound, previewError");
+    auto& store = processor->getCloudStore();
+    expectJson (page, "the page subscribes to previewError and previewState",
+                "(window.__errors = [], window.__events = [],"
+                " window.velmoranthPage.subscribe('previewError', p => window.__errors.push(p)),"
+                " window.velmoranthPage.subscribe('previewState', p => window.__events.push(p)), true)", "true");
+
+    // A fetch that succeeds starts the sound at the position asked for.
+    processor->stopPreview();
+    VelmoranthEditorTestAccess::awaitPreview (editor, "9001", 0.5);
+    report.check ("while the file is fetched the state shows it loading, with zeros",
+                  page.waitUntil ("window.__events.some(e => e.id === '9001' && e.loading === true && e.playing === false"
+                                  " && e.position === 0 && e.length === 0 && e.bpm === 0)"));
+    store.requestPreview ("9001", testServer ("tone/2000"));
+    report.check ("the fetched preview plays",
+                  page.waitUntil ("window.__events.some(e => e.id === '9001' && e.playing === true && e.loading === false)"));
+    const auto state = processor->getPreviewState();
+    report.check ("from the pending position: half of its two seconds",
+                  state.id == "9001" && std::abs (state.positionSeconds - 1.0) < 0.05 && std::abs (state.durationSeconds - 2.0) < 0.01,
+                  state.id + " at " + juce::String (state.positionSeconds) + " of " + juce::String (state.durationSeconds));
+    report.check ("and nothing is pending any more", ! VelmoranthEditorTestAccess::isAwaitingPreview (editor));
+
+    // Failures: the server refuses, or the file it sends is no sound.
+    const struct { const char* id; const char* route; const char* what; } failures[] = {
+        { "9002", "status/404", "a refused fetch" },
+        { "9003", "bytes/4096", "a fetched file that cannot be decoded" },
+    };
+
+    for (const auto& row : failures)
+    {
+        const juce::String id (row.id);
+        processor->stopPreview();
+        VelmoranthEditorTestAccess::awaitPreview (editor, id, 0.0);
+        store.requestPreview (id, testServer (row.route));
+        report.check (juce::String (row.what) + " arrives as previewError with its id",
+                      page.waitUntil ("window.__errors.some(e => JSON.stringify(e) === " + jsonText ("{\"id\":\"" + id + "\"}") + ")"));
+        report.check (juce::String (row.what) + " leaves nothing pending", ! VelmoranthEditorTestAccess::isAwaitingPreview (editor));
+        report.check (juce::String (row.what) + " is followed by a state that is not loading",
+                      page.waitUntil ("window.__events.length > 0 && window.__events[window.__events.length - 1].loading === false"));
+        report.check (juce::String (row.what) + " plays nothing", ! processor->getPreviewState().playing);
+    }
+
+    // A fetch this editor is not waiting for: the file is cached, nothing reaches the page.
+    store.requestPreview ("9004", testServer ("tone/500"));
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+    while (! store.hasPlayableCopy ("9004") && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    page.roundTrips (10);
+    report.check ("a fetch this editor did not ask for is cached", store.hasPlayableCopy ("9004"));
+    expectJson (page, "and sends neither an error nor a state",
+                "[window.__errors.length, window.__events.some(e => e.id === '9004')]", "[2,false]");
 }
 
 void EditorHarness::checkSizes (VelmoranthEditor& editor)

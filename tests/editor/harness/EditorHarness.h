@@ -40,6 +40,8 @@ private:
     void checkLocalData (PageDriver& page);
     void checkArchive (PageDriver& page);
     void checkEvents (PageDriver& page);
+    void checkDownloadEvents (PageDriver& page);
+    void checkPreviewFetches (PageDriver& page, VelmoranthEditor& editor);
     void checkSizes (VelmoranthEditor& editor);
     void checkOutsideProgram();
     void checkNavigation (PageDriver& page, juce::WebBrowserComponent& browser);

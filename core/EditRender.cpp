@@ -158,10 +158,7 @@ juce::AudioBuffer<float> renderEdit (const Sound& sound, const RenderOptions& op
     // Normalise; a silent edit is left as it is.
     if (options.normalize)
     {
-        float peak = 0.0f;
-
-        for (int c = 0; c < b.getNumChannels(); ++c)
-            peak = juce::jmax (peak, b.getMagnitude (c, 0, h));
+        const float peak = b.getMagnitude (0, h);
 
         if (peak > 0.00001f)
             b.applyGain (0.97f / peak);

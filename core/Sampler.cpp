@@ -5,17 +5,6 @@
 
 using velmoranth::Sound;
 
-Sampler::~Sampler()
-{
-    for (auto& v : voices)
-        v.sound.reset();
-
-    for (auto& p : pads)
-        p.reset();
-
-    keyboardSound.reset();
-}
-
 void Sampler::prepare (double rate)
 {
     std::array<Voice, numVoices> old;
@@ -155,11 +144,16 @@ void Sampler::renderVoices (juce::AudioBuffer<float>& output, int startSample, i
             }
 
             const float level = v.envelope * v.gain;
+            float value = 0.0f;
 
+            // Output channels past the sound's last one repeat it: read each source channel once.
             for (int j = 0; j < outChannels; ++j)
-                output.addSample (j, startSample + i,
-                                  level * velmoranth::cubicInterpolate (buffer.getReadPointer (juce::jmin (j, lastChannel)),
-                                                                        len, v.position, false));
+            {
+                if (j <= lastChannel)
+                    value = level * velmoranth::cubicInterpolate (buffer.getReadPointer (j), len, v.position, false);
+
+                output.addSample (j, startSample + i, value);
+            }
 
             v.position += v.increment;
         }
@@ -191,10 +185,18 @@ void Sampler::setMode (int newMode)
             v.releasing = true;
 }
 
-int Sampler::getMode() const
+Sampler::State Sampler::getState() const
 {
+    // One full lock: each one can make the audio thread's try-lock skip a block.
     const juce::SpinLock::ScopedLockType sl (lock);
-    return mode;
+    State state;
+    state.mode = mode;
+    state.keyboardSound = keyboardSound != nullptr;
+
+    for (size_t i = 0; i < pads.size(); ++i)
+        state.pads[i] = pads[i] != nullptr;
+
+    return state;
 }
 
 bool Sampler::hasPad (int index) const
@@ -204,12 +206,6 @@ bool Sampler::hasPad (int index) const
 
     const juce::SpinLock::ScopedLockType sl (lock);
     return pads[(size_t) index] != nullptr;
-}
-
-bool Sampler::hasKeyboardSound() const
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-    return keyboardSound != nullptr;
 }
 
 std::array<Sampler::Voice, Sampler::numVoices> Sampler::getVoices() const

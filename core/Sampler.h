@@ -29,8 +29,15 @@ public:
         bool oneShot = false;
     };
 
+    // What the page shows of the sampler: one consistent snapshot.
+    struct State
+    {
+        int mode = keys;
+        bool keyboardSound = false;
+        std::array<bool, numPads> pads {};
+    };
+
     Sampler() = default;
-    ~Sampler();
 
     void prepare (double rate);
     void renderBlock (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int numSamples); // audio thread
@@ -38,9 +45,8 @@ public:
     void setPad (int index, std::shared_ptr<velmoranth::Sound> sound);
     void setKeyboardSound (std::shared_ptr<velmoranth::Sound> sound);
     void setMode (int newMode);
-    int getMode() const;
+    State getState() const;
     bool hasPad (int index) const;
-    bool hasKeyboardSound() const;
 
     // Copies of the voices, for inspection.
     std::array<Voice, numVoices> getVoices() const;

@@ -49,8 +49,7 @@ void TimeStretcher::configure (double sampleRate, int numChannels, int blockSamp
     if (engine == Engine::finerShortWindow)
         options |= RubberBandStretcher::OptionWindowShort;
 
-    cushion = 1024;
-    maxInput = juce::jmax (1, maxInputSamples);
+    const int maxInput = juce::jmax (1, maxInputSamples);
 
     // Built for the most extreme ratios the engines use, so that later changes stay within the
     // sizes it allocated for.
@@ -63,7 +62,6 @@ void TimeStretcher::configure (double sampleRate, int numChannels, int blockSamp
     fifo.setSize (channels, 4 * (maxInput + feedPiece) + 4 * cushion + 65536);
     silence.setSize (channels, feedPiece);
     silence.clear();
-    channelPointers.allocate (2, true);
 
     // Warm up at the extremes, then settle at unity. The fine engine's resampler keeps a delay
     // that its start delay leaves out once it has run at another pitch, so it is warmed up at
@@ -161,7 +159,7 @@ void TimeStretcher::drainLibrary()
         for (int c = 0; c < channels; ++c)
             channelPointers[c] = fifo.getWritePointer (c, writeAt);
 
-        stretcher->retrieve (channelPointers.get(), (size_t) n);
+        stretcher->retrieve (channelPointers, (size_t) n);
         fifoCount += n;
 
         if (pendingDiscard > 0)
@@ -187,7 +185,7 @@ void TimeStretcher::feed (const float* const* inputs, int count, bool final)
             channelPointers[c] = const_cast<float*> (inputs[c]) + done;
 
         // The library loses the tail (or crashes) on an empty final block, so the last one is real.
-        stretcher->process (channelPointers.get(), (size_t) juce::jmax (n, last ? 1 : 0), last);
+        stretcher->process (channelPointers, (size_t) juce::jmax (n, last ? 1 : 0), last);
         drainLibrary();
         done += n;
 

@@ -75,10 +75,9 @@ private:
     int fifoCount = 0;
     int pendingDiscard = 0;
     juce::AudioBuffer<float> silence;
-    juce::HeapBlock<float*> channelPointers;
+    float* channelPointers[2] {};
     int channels = 0;
-    int cushion = 1024;
-    int maxInput = 0;
+    static constexpr int cushion = 1024;
     double pitchScale = 1.0;
     double timeRatio = 1.0;
     mutable double seekRate = 1.0;

@@ -246,14 +246,7 @@ void VelmoranthProcessor::changeSamplerMode (int mode)
 
 VelmoranthProcessor::SamplerState VelmoranthProcessor::getSamplerState() const
 {
-    SamplerState state;
-    state.mode = sampler.getMode();
-    state.keyboardSound = sampler.hasKeyboardSound();
-
-    for (int i = 0; i < Sampler::numPads; ++i)
-        state.pads[(size_t) i] = sampler.hasPad (i);
-
-    return state;
+    return sampler.getState();
 }
 
 void VelmoranthProcessor::playKeyboardNote (int note, float velocity, bool noteOn)

@@ -68,7 +68,7 @@ public:
     void clearPad (int pad);
     bool loadKeyboardSound (std::unique_ptr<juce::InputStream> stream);
     void changeSamplerMode (int mode);
-    struct SamplerState { int mode = Sampler::keys; bool keyboardSound = false; std::array<bool, Sampler::numPads> pads {}; };
+    using SamplerState = Sampler::State;
     SamplerState getSamplerState() const;
     void playKeyboardNote (int note, float velocity, bool noteOn);
 

@@ -111,8 +111,7 @@ private:
     bool saveScheduled = false;  // a delayed save is waiting to run
     std::map<juce::String, juce::String> downloads;
     std::set<juce::String> previewsInFlight;
-    std::set<juce::String> activeDownloads;
-    std::map<juce::String, juce::File> activeTargets; // id to target of each active download
+    std::map<juce::String, juce::File> activeDownloads; // id to target of each queued or running download
     juce::ListenerList<Listener, juce::Array<Listener*, juce::DummyCriticalSection>> listeners;
     juce::ThreadPool previewPool;
     juce::ThreadPool downloadPool;

@@ -87,7 +87,7 @@ juce::File CloudStore::chooseDownloadTarget (const juce::File& folder, const juc
         if (file.exists())
             return true;
 
-        for (const auto& [id, target] : activeTargets)
+        for (const auto& [id, target] : activeDownloads)
             if (target == file)
                 return true;
 
@@ -146,8 +146,7 @@ void CloudStore::download (const juce::String& id, const juce::String& url, cons
 
     const auto target = chooseDownloadTarget (folder, safeFileName (fileName, id + ".wav"));
 
-    activeDownloads.insert (id);
-    activeTargets[id] = target;
+    activeDownloads[id] = target;
     downloadPool.addJob (new FetchJob (this, FetchJob::download, id, url, target, 0), true);
     listeners.call ([&] (Listener& l) { l.downloadChanged ({ id, "progress", 0.0, {} }); });
 }
@@ -178,7 +177,6 @@ int CloudStore::cancelQueuedDownloads()
     for (const auto& cancelled : waiting.ids)
     {
         activeDownloads.erase (cancelled);
-        activeTargets.erase (cancelled);
         listeners.call ([&] (Listener& l) { l.downloadChanged ({ cancelled, "cancelled", 0.0, {} }); });
     }
 
@@ -188,7 +186,6 @@ int CloudStore::cancelQueuedDownloads()
 void CloudStore::downloadFinished (const juce::String& id, const juce::String& targetPath, const juce::String& error)
 {
     activeDownloads.erase (id);
-    activeTargets.erase (id);
 
     if (error.isEmpty())
     {

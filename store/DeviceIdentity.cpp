@@ -1,8 +1,5 @@
 #include "store/DeviceIdentity.h"
 
-#include <cinttypes>
-#include <cstdio>
-
 // The two salts are build settings (see cmake/Store.cmake): a change of either changes every
 // "hw-" device id.
 #if ! defined (VELMORANTH_DEVICE_ID_SALT_FIRST) || ! defined (VELMORANTH_DEVICE_ID_SALT_SECOND)
@@ -16,9 +13,7 @@ namespace
 {
     juce::String sixteenHexDigits (juce::uint64 value)
     {
-        char text[17] {};
-        std::snprintf (text, sizeof (text), "%016" PRIx64, static_cast<std::uint64_t> (value));
-        return text;
+        return juce::String::toHexString (value).paddedLeft ('0', 16);
     }
 }
 

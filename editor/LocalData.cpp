@@ -1,5 +1,4 @@
 #include "editor/LocalData.h"
-#include "store/CloudStore.h"
 #include "store/StoreFiles.h"
 
 namespace LocalData
@@ -43,11 +42,7 @@ bool writeUserData (const juce::File& file, const juce::String& text)
         return false;
     }
 
-    // The temporary sibling is deleted when it goes out of scope, whichever step failed.
-    juce::TemporaryFile temporary (file);
-
-    if (! temporary.getFile().replaceWithText (text, false, false, nullptr)
-        || ! temporary.overwriteTargetFileWithTemporary())
+    if (! velmoranth::replaceThroughTemporary (file, text))
     {
         juce::Logger::writeToLog ("Velmoranth: failed to save " + file.getFullPathName());
         return false;
@@ -58,9 +53,6 @@ bool writeUserData (const juce::File& file, const juce::String& text)
 
 juce::String readUserData (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maxUserDataBytes)
-        return {};
-
-    return file.loadFileAsString();
+    return velmoranth::readTextFile (file, maxUserDataBytes);
 }
 } // namespace LocalData

@@ -28,9 +28,9 @@ juce::File previewCacheFolder()
     return appDataFolder().getChildFile ("PreviewCache");
 }
 
-juce::var readJsonFile (const juce::File& file)
+juce::String readTextFile (const juce::File& file, juce::int64 maxBytes)
 {
-    if (! file.existsAsFile() || file.getSize() > maxJsonFileBytes)
+    if (! file.existsAsFile() || file.getSize() > maxBytes)
         return {};
 
     // Read to the end of the one opened file. loadFileAsString stops at the size that the path
@@ -51,26 +51,22 @@ juce::var readJsonFile (const juce::File& file)
         if (count <= 0)
             break;
 
-        if (static_cast<juce::int64> (bytes.getSize()) + count > maxJsonFileBytes)
+        if (static_cast<juce::int64> (bytes.getSize()) + count > maxBytes)
             return {};
 
         bytes.append (buffer, static_cast<size_t> (count));
     }
 
-    return juce::JSON::parse (juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize())));
+    return juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
 }
 
-bool writeFileAtomically (const juce::File& file, const juce::String& text)
+juce::var readJsonFile (const juce::File& file)
 {
-    const auto folder = file.getParentDirectory();
+    return juce::JSON::parse (readTextFile (file, maxJsonFileBytes));
+}
 
-    if (const auto created = folder.createDirectory(); created.failed())
-    {
-        juce::Logger::writeToLog ("Velmoranth: cannot create " + folder.getFullPathName() + ": "
-                                  + created.getErrorMessage());
-        return false;
-    }
-
+bool replaceThroughTemporary (const juce::File& file, const juce::String& text)
+{
     const juce::TemporaryFile temporary (file);
     bool written = false;
 
@@ -87,7 +83,21 @@ bool writeFileAtomically (const juce::File& file, const juce::String& text)
         }
     }
 
-    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+    return written && temporary.overwriteTargetFileWithTemporary();
+}
+
+bool writeFileAtomically (const juce::File& file, const juce::String& text)
+{
+    const auto folder = file.getParentDirectory();
+
+    if (const auto created = folder.createDirectory(); created.failed())
+    {
+        juce::Logger::writeToLog ("Velmoranth: cannot create " + folder.getFullPathName() + ": "
+                                  + created.getErrorMessage());
+        return false;
+    }
+
+    if (! replaceThroughTemporary (file, text))
     {
         juce::Logger::writeToLog ("Velmoranth: failed to write " + file.getFullPathName());
         return false;

@@ -12,8 +12,17 @@ juce::File accountFile();
 juce::File downloadsFile();
 juce::File previewCacheFolder();
 
+// The text of a regular file of at most maxBytes, read to the end of the file opened; empty when
+// there is none or it is larger.
+juce::String readTextFile (const juce::File& file, juce::int64 maxBytes);
+
 // The parsed JSON of a regular file of at most 64 MiB, or a void var.
 juce::var readJsonFile (const juce::File& file);
+
+// Writes the text as UTF-8 to a temporary sibling and moves that over the file. True when the file
+// now holds exactly the text; otherwise the old file stays whole. The folder must exist; nothing
+// is logged.
+bool replaceThroughTemporary (const juce::File& file, const juce::String& text);
 
 // True when the file now holds exactly the text; otherwise the old file stays whole and one log
 // line says why.

@@ -1,17 +1,12 @@
 #include "editor/LocalData.h"
+#include "store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// Collects what is written to JUCE's logger while it lives. Threading: the test's thread.
-struct LogCapture final : public juce::Logger
-{
-    LogCapture() { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
-    juce::StringArray lines;
-};
+using storetest::bytesOf;
+using storetest::LogCapture;
 
 // A fresh folder of the test's own, deleted afterwards.
 struct ScratchFolder
@@ -20,18 +15,6 @@ struct ScratchFolder
     ~ScratchFolder() { folder.deleteRecursively(); }
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmoranth-local-data-" + juce::Uuid().toString());
 };
-
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block;
-}
-
-juce::MemoryBlock utf8Of (const juce::String& text)
-{
-    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
-}
 
 // A JSON object {"a": "xxx…"} whose UTF-8 form has exactly the given number of bytes.
 juce::String objectOfBytes (size_t bytes, juce::juce_wchar filler = 'x')
@@ -120,7 +103,7 @@ TEST (UserData, IsWrittenUnchangedAndReadBack)
     const auto text = juce::String::fromUTF8 ("{\"name\": \"caf\xc3\xa9 \xf0\x9d\x84\x9e\",\r\n \"likes\": [1]}\n");
 
     ASSERT_TRUE (LocalData::writeUserData (file, text)); // the folder is created on the way
-    EXPECT_EQ (bytesOf (file), utf8Of (text));
+    EXPECT_EQ (bytesOf (file), bytesOf (text));
     EXPECT_EQ (LocalData::readUserData (file), text);
 
     ASSERT_TRUE (LocalData::writeUserData (file, "[]"));
@@ -138,8 +121,8 @@ TEST (UserData, FailuresAreLoggedAndLeaveTheOldFile)
     ASSERT_TRUE (blocker.replaceWithText ("x"));
     const auto unreachable = blocker.getChildFile ("userdata.json");
     EXPECT_FALSE (LocalData::writeUserData (unreachable, "{}"));
-    ASSERT_EQ (log.lines.size(), 1);
-    EXPECT_EQ (log.lines[0], "Velmoranth: cannot create " + blocker.getFullPathName());
+    ASSERT_EQ (log.getLines().size(), 1);
+    EXPECT_EQ (log.getLines()[0], "Velmoranth: cannot create " + blocker.getFullPathName());
 
     // A folder stands where the file should be: the temporary sibling cannot replace it.
     const auto folder = scratch.folder.getChildFile ("Other");
@@ -147,10 +130,30 @@ TEST (UserData, FailuresAreLoggedAndLeaveTheOldFile)
     ASSERT_TRUE (target.createDirectory().wasOk());
     ASSERT_TRUE (target.getChildFile ("keep").replaceWithText ("x"));
     EXPECT_FALSE (LocalData::writeUserData (target, "{\"a\": 1}"));
-    ASSERT_EQ (log.lines.size(), 2);
-    EXPECT_EQ (log.lines[1], "Velmoranth: failed to save " + target.getFullPathName());
+    ASSERT_EQ (log.getLines().size(), 2);
+    EXPECT_EQ (log.getLines()[1], "Velmoranth: failed to save " + target.getFullPathName());
     EXPECT_TRUE (target.isDirectory());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1); // no temporary left
+}
+
+TEST (UserData, AFullDiskLeavesTheOldFileWhole)
+{
+    ScratchFolder scratch;
+    const auto folder = scratch.folder.getChildFile ("disk");
+    const storetest::TinyDisk disk (folder);
+
+    if (! disk.isMounted())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here";
+
+    const auto file = folder.getChildFile ("userdata.json");
+    ASSERT_TRUE (LocalData::writeUserData (file, "{\"likes\": [5071]}"));
+    disk.fill();
+
+    LogCapture log;
+    EXPECT_FALSE (LocalData::writeUserData (file, objectOfBytes (256 * 1024)));
+    EXPECT_EQ (LocalData::readUserData (file), juce::String ("{\"likes\": [5071]}"));
+    ASSERT_EQ (log.getLines().size(), 1);
+    EXPECT_EQ (log.getLines()[0], "Velmoranth: failed to save " + file.getFullPathName());
 }
 
 TEST (UserData, IsServedUpToTheLimitInBytes)

@@ -27,28 +27,18 @@ std::optional<juce::WebBrowserComponent::Resource> EmbeddedWebArchive::getResour
         return std::nullopt;
 
     const std::scoped_lock lock (mutex);
+    const auto index = zip.getIndexOfFileName (name); // exact, case-sensitive
+    const std::unique_ptr<juce::InputStream> entryStream (index >= 0 ? zip.createStreamForEntry (index) : nullptr);
 
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        const auto* entry = zip.getEntry (i);
+    if (entryStream == nullptr)
+        return std::nullopt;
 
-        if (entry == nullptr || entry->filename != name)
-            continue;
+    juce::MemoryBlock bytes;
+    entryStream->readIntoMemoryBlock (bytes);
 
-        const std::unique_ptr<juce::InputStream> entryStream (zip.createStreamForEntry (i));
-
-        if (entryStream == nullptr)
-            return std::nullopt;
-
-        juce::MemoryBlock bytes;
-        entryStream->readIntoMemoryBlock (bytes);
-
-        const auto* begin = static_cast<const std::byte*> (bytes.getData());
-        return juce::WebBrowserComponent::Resource { std::vector<std::byte> (begin, begin + bytes.getSize()),
-                                                     mimeTypeForPath (name) };
-    }
-
-    return std::nullopt;
+    const auto* begin = static_cast<const std::byte*> (bytes.getData());
+    return juce::WebBrowserComponent::Resource { std::vector<std::byte> (begin, begin + bytes.getSize()),
+                                                 mimeTypeForPath (name) };
 }
 
 juce::String sanitiseResourcePath (const juce::String& path)

@@ -333,7 +333,8 @@ void EditorHarness::checkEvents (PageDriver& page)
     // A real sound file: a second of a 440 Hz tone.
     const auto buffer = testaudio::makeBuffer (1, 44100, [] (int, int i) { return 0.25f * testaudio::sine (440.0, 44100.0, i); });
     const auto wav = home.getChildFile ("tone.wav");
-    wav.replaceWithData (testaudio::wavFile (buffer, 44100.0, 16).getData(), testaudio::wavFile (buffer, 44100.0, 16).getSize());
+    const auto bytes = testaudio::wavFile (buffer, 44100.0, 16);
+    wav.replaceWithData (bytes.getData(), bytes.getSize());
 
     const bool started = processor->startPreview ("5071", wav.createInputStream(), false);
     report.check ("the processor starts the preview", started);

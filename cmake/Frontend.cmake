@@ -27,7 +27,6 @@ add_custom_command(OUTPUT "${webui_installed}"
     VERBATIM)
 
 add_custom_command(OUTPUT "${VELMORANTH_WEBUI_ZIP}"
-    COMMAND "${CMAKE_COMMAND}" -E rm -rf "${VELMORANTH_WEBUI_OUT}/dist"
     COMMAND "${VELMORANTH_NODE}" node_modules/vite/bin/vite.js build --logLevel warn
             --outDir "${VELMORANTH_WEBUI_OUT}/dist" --emptyOutDir
     COMMAND "${VELMORANTH_NODE}" scripts/check-bundle.mjs "${VELMORANTH_WEBUI_OUT}/dist"

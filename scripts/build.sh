@@ -10,6 +10,8 @@ if ! cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release "$@" >"$build/confi
   cat "$build/configure.log" >&2; exit 1
 fi
 if ! cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1; then
-  grep -E -B2 -A6 'error|Error [0-9]' "$build/build.log" | tail -n 80 >&2; exit 1
+  # The lines around the errors, or the log's end when no line names one (a failed npm step).
+  grep -E -B2 -A6 'error|Error [0-9]' "$build/build.log" | tail -n 80 >&2 || tail -n 80 "$build/build.log" >&2
+  exit 1
 fi
 echo "built in $build"

@@ -12,11 +12,13 @@ stage() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
 
 stage "build"
 start=$SECONDS
-"$here/scripts/build.sh"
+# Every choice spelt out: scripts/run.sh turns the tests off in the same build folder.
+"$here/scripts/build.sh" -DVELMORANTH_BUILD_PLUGIN=ON -DVELMORANTH_BUILD_TESTS=ON -DVELMORANTH_BUILD_BENCH=ON \
+  -DVELMORANTH_SANITIZE=
 echo "build: $((SECONDS - start)) s"
 
 stage "tests"
-(cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 600 -j"$jobs")
+(cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --no-tests=error --timeout 600 -j"$jobs")
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -28,7 +30,8 @@ for sanitizer in address,undefined thread; do
   stage "tests under -fsanitize=$sanitizer"
   start=$SECONDS
   VELMORANTH_BUILD_DIR=$dir "$here/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVELMORANTH_SANITIZE="$sanitizer" -DVELMORANTH_BUILD_PLUGIN=OFF -DVELMORANTH_BUILD_BENCH=OFF
+    -DVELMORANTH_SANITIZE="$sanitizer" -DVELMORANTH_BUILD_PLUGIN=OFF -DVELMORANTH_BUILD_TESTS=ON \
+    -DVELMORANTH_BUILD_BENCH=OFF
   echo "build: $((SECONDS - start)) s"
-  (cd "$dir" && ctest --output-on-failure --timeout 900 -j"$jobs")
+  (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 900 -j"$jobs")
 done

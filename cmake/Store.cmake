@@ -10,6 +10,7 @@ set(VELMORANTH_STORE_SOURCES
     store/SafeFileName.cpp
     store/CloudStoreFetch.cpp
     store/CloudStoreFetchJob.cpp
+    store/LinkResolution.cpp
     store/CloudStorePreviewCache.cpp
     store/CloudStorePruneJob.cpp
     store/PreviewScrambler.cpp)

@@ -69,9 +69,10 @@ bool CloudStore::isAllowedDownloadUrl (const juce::String& text)
     if (! text.startsWith (scheme) || text.length() > maxLinkLength || text.containsAnyOf (" \r\n\t\\"))
         return false;
 
+    // The host ends where libcurl ends it: at the first "/", "?" or "#".
     const auto rest = text.substring (scheme.length());
-    const auto slash = rest.indexOfChar ('/');
-    const auto host = slash < 0 ? rest : rest.substring (0, slash);
+    const auto end = rest.indexOfAnyOf ("/?#");
+    const auto host = end < 0 ? rest : rest.substring (0, end);
     const auto suffix = getObjectStorageSuffix();
 
     // A suffix that does not begin with a dot would let "evil" + suffix through.

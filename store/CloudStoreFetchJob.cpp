@@ -1,4 +1,5 @@
 #include "store/CloudStoreFetchJob.h"
+#include "store/LinkResolution.h"
 #include "store/PreviewScrambler.h"
 
 namespace velmoranth
@@ -7,13 +8,13 @@ namespace velmoranth
 namespace
 {
     constexpr int connectionTimeoutMs = 20000;
-    // No redirects: the link rule vets only the link itself, and a redirect could lead anywhere
-    // (another host, plain http). A redirecting server gets the server-error text.
-    constexpr int maxRedirects = 0;
+    // Redirects are followed here, not by libcurl, so that each target is held to the link rule.
+    constexpr int maxRedirects = 3;
     constexpr int readChunkBytes = 65536;
     constexpr size_t writeBufferBytes = 16384;
     constexpr juce::uint32 progressIntervalMs = 150;
 
+    const char* const connectText = "Could not connect. Check your internet connection.";
     const char* const cancelledText = "Cancelled";
     const char* const interruptedText = "The connection was interrupted. Please try again.";
     const char* const incompleteText = "The download was incomplete. Please try again.";
@@ -27,6 +28,24 @@ namespace
                 return true;
 
         return false;
+    }
+
+    bool isRedirect (int status)
+    {
+        return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    }
+
+    // Opens one link without following a redirect; the status and headers are filled in.
+    std::unique_ptr<juce::InputStream> open (const juce::String& link, int& status, juce::StringPairArray& headers)
+    {
+        status = 0;
+        // Requested exactly as given: the query is neither decoded nor re-encoded.
+        return juce::URL::createWithoutParsing (link).createInputStream (
+            juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                .withConnectionTimeoutMs (connectionTimeoutMs)
+                .withNumRedirectsToFollow (0)
+                .withStatusCode (&status)
+                .withResponseHeaders (&headers));
     }
 }
 
@@ -67,20 +86,40 @@ juce::ThreadPoolJob::JobStatus CloudStore::FetchJob::runJob()
     {
         error = "Cannot create the folder " + folder.getFullPathName();
     }
+    else if (! isAllowedDownloadUrl (url))
+    {
+        // The callers hold links to the rule already; nothing else is ever opened.
+        error = connectText;
+    }
     else
     {
+        auto link = url;
         int status = 0;
-        // Requested exactly as given: the query is neither decoded nor re-encoded.
-        input = juce::URL::createWithoutParsing (url).createInputStream (
-            juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                .withConnectionTimeoutMs (connectionTimeoutMs)
-                .withNumRedirectsToFollow (maxRedirects)
-                .withStatusCode (&status));
+
+        for (int followed = 0;; ++followed)
+        {
+            juce::StringPairArray headers;
+            input = open (link, status, headers);
+
+            if (! isRedirect (status) || followed == maxRedirects)
+                break;
+
+            // Only a target inside the storage domain over https is followed; any other ends
+            // the job with the redirect's status.
+            const auto location = headers["Location"].trim();
+            const auto next = location.isEmpty() ? juce::String() : resolveLink (link, location);
+
+            if (! isAllowedDownloadUrl (next))
+                break;
+
+            input.reset();
+            link = next;
+        }
 
         if (status >= 300)
             error = httpErrorText (status);
         else if (input == nullptr)
-            error = "Could not connect. Check your internet connection.";
+            error = connectText;
         else if (status < 200)
             error = httpErrorText (status);
         else

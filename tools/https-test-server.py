@@ -7,12 +7,16 @@ Routes (n is a byte count; the bytes are a fixed pattern, byte i being i * 31 + 
   /status/code        an empty answer with that status
   /short/n            announces n bytes, sends half of them and closes 200 ms later
   /empty              a 200 answer with Content-Length 0
-  /redirect/n         a 302 answer that points at /bytes/n
+  /redirect/n         a 302 answer that points at https://objects.localhost/bytes/n
+  /moved/code?to=L    an empty answer with that status and the Location L (the whole query after
+                      "to=", percent-decoded once), so that a test can chain redirects of any kind
+  /requests           the requests seen so far, one line each: the Host header, a tab, the request
+                      line; a request for /requests itself is not recorded
   /drip/n/ms          n bytes with a length, in 1024-byte blocks with ms milliseconds between
   /dripnolength/n/ms  the same without a length
   /drop/n             chunked; sends n bytes, then 200 ms later breaks off inside a chunk with a reset
   /tone/ms            a WAV file: ms milliseconds of a 440 Hz tone, mono, 16-bit, 44.1 kHz
-Every route accepts any query, which is ignored.
+Every other route accepts any query, which is ignored. Any host name gets the same routes.
 
   https-test-server.py --cert C --key K [--host 127.0.0.1] [--port 443] [--ready FILE]
 """
@@ -26,6 +30,7 @@ import socketserver
 import ssl
 import struct
 import sys
+import threading
 import time
 import urllib.parse
 import wave
@@ -59,6 +64,10 @@ def tone_wav(milliseconds):
     return out.getvalue()
 
 
+SEEN = []
+SEEN_LOCK = threading.Lock()
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -88,13 +97,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
 
     def do_GET(self):
-        parts = [p for p in urllib.parse.urlsplit(self.path).path.split("/") if p]
+        split = urllib.parse.urlsplit(self.path)
+        parts = [p for p in split.path.split("/") if p]
+        if parts != ["requests"]:
+            with SEEN_LOCK:
+                SEEN.append("%s\t%s" % (self.headers.get("Host", ""), self.requestline))
         try:
-            self.route(parts)
+            self.route(parts, split.query)
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
             self.close_connection = True
 
-    def route(self, parts):
+    def route(self, parts, query):
         name = parts[0] if parts else ""
         numbers = [int(p) for p in parts[1:] if p.isdigit()]
 
@@ -115,6 +128,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         elif name == "redirect" and len(numbers) == 1:
             self.head(302, 0, [("Location", "https://objects.localhost/bytes/%d" % numbers[0])])
+        elif name == "moved" and len(numbers) == 1 and query.startswith("to="):
+            self.head(numbers[0], 0, [("Location", urllib.parse.unquote(query[3:]))])
+        elif name == "requests":
+            with SEEN_LOCK:
+                body = "".join(line + "\n" for line in SEEN).encode()
+            self.head(200, len(body))
+            self.wfile.write(body)
         elif name == "empty":
             self.head(200, 0)
         elif name == "drip" and len(numbers) == 2:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts or stops the fetch tests' HTTPS server on 127.0.0.1:443, with a certificate for
-# objects.localhost and *.localhost from a local certificate authority made by mkcert and put into
-# the system trust store (which libcurl verifies against) for as long as the server runs.
+# objects.localhost, *.localhost and localhost (a host outside the tests' ".localhost" domain) from
+# a local certificate authority made by mkcert and put into the system trust store (which libcurl
+# verifies against) for as long as the server runs.
 #
 #   tools/https-test-server.sh start FOLDER   (FOLDER holds the authority, the keys and the pid)
 #   tools/https-test-server.sh stop FOLDER
@@ -32,7 +33,7 @@ case $action in
     mkdir -p "$CAROOT" "$HOME"
     if ! mkcert -install >"$folder/mkcert.log" 2>&1 ||
        ! mkcert -cert-file "$folder/cert.pem" -key-file "$folder/key.pem" \
-           objects.localhost "*.localhost" >>"$folder/mkcert.log" 2>&1; then
+           objects.localhost "*.localhost" localhost >>"$folder/mkcert.log" 2>&1; then
       cat "$folder/mkcert.log" >&2; stop; exit 1
     fi
     rm -f "$folder/ready"

@@ -25,7 +25,7 @@ TEST_F (DownloadTest, EachServerAnswerEndsAsTheTableSays)
         { "status/403", "error", "The download link expired. Please try again.", 0 },
         { "status/404", "error", "The server returned an error (HTTP 404).", 0 },
         { "status/500", "error", "The server returned an error (HTTP 500).", 0 },
-        { "redirect/10", "error", "The server returned an error (HTTP 302).", 0 }, // never followed
+        { "redirect/10", "done", "", 10 },
         { "short/5000", "error", "The download was incomplete. Please try again.", 0 },
         { "empty", "error", "The download was incomplete. Please try again.", 0 },
         { "drop/5000", "error", "The connection was interrupted. Please try again.", 0 },

@@ -1,4 +1,5 @@
 #include "FetchTestSupport.h"
+#include "store/LinkResolution.h"
 
 using velmoranth::CloudStore;
 
@@ -49,6 +50,17 @@ TEST_F (FetchRulesTest, DownloadLinkRule)
         { "https://a.store.example/a\\b", false },
         { "https://a.store.example\\@b.example/", false },
         { "", false },
+        // The host ends at the first "/", "?" or "#", as libcurl ends it.
+        { "https://evil.invalid?x.store.example/f.wav", false },
+        { "https://evil.invalid#x.store.example/f.wav", false },
+        { "https://evil.invalid?.store.example", false },
+        { "https://evil.invalid#/a.store.example/f.wav", false },
+        { "https://?.store.example/f.wav", false },
+        { "https://#.store.example/f.wav", false },
+        { "https:///a.store.example/f.wav", false },
+        { "https://a.store.example?sig=1", true },
+        { "https://a.store.example#part", true },
+        { "https://a.store.example?to=https://evil.invalid/@x:1", true },
     };
 
     for (const auto& c : cases)
@@ -60,4 +72,37 @@ TEST_F (FetchRulesTest, ASuffixWithoutALeadingDotLetsNothingThrough)
     CloudStore::setObjectStorageSuffix ("example");
     EXPECT_FALSE (CloudStore::isAllowedDownloadUrl ("https://a.example/x"));
     EXPECT_FALSE (CloudStore::isAllowedDownloadUrl ("https://evilexample/x"));
+}
+
+TEST (LinkResolution, ReferencesReadAgainstTheLinkTheyCameFrom)
+{
+    const juce::String base ("https://a.store.example/x/y/file.wav?sig=1#top");
+
+    const struct { const char* reference; const char* expected; } cases[] = {
+        { "https://b.store.example/z", "https://b.store.example/z" },
+        { "http://b.store.example/z", "http://b.store.example/z" },
+        { "HTTPS://b.store.example/z", "HTTPS://b.store.example/z" },
+        { "//b.store.example/z?q", "https://b.store.example/z?q" },
+        { "//evil.invalid?.store.example/z", "https://evil.invalid?.store.example/z" },
+        { "/z", "https://a.store.example/z" },
+        { "/z/../w/./v", "https://a.store.example/w/v" },
+        { "z", "https://a.store.example/x/y/z" },
+        { "./z", "https://a.store.example/x/y/z" },
+        { "../z", "https://a.store.example/x/z" },
+        { "../../../../z", "https://a.store.example/z" },
+        { "..", "https://a.store.example/x/" },
+        { ".", "https://a.store.example/x/y/" },
+        { "?other=2", "https://a.store.example/x/y/file.wav?other=2" },
+        { "#frag", "https://a.store.example/x/y/file.wav?sig=1" },
+        { "", "https://a.store.example/x/y/file.wav?sig=1" },
+        { "z?a=%2F..%2F", "https://a.store.example/x/y/z?a=%2F..%2F" },
+        { "z#frag", "https://a.store.example/x/y/z" },
+        { "mailto:x@y", "mailto:x@y" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (velmoranth::resolveLink (base, c.reference), juce::String (c.expected)) << c.reference;
+
+    EXPECT_EQ (velmoranth::resolveLink ("https://a.store.example", "z"), "https://a.store.example/z");
+    EXPECT_EQ (velmoranth::resolveLink ("https://a.store.example?q", "z"), "https://a.store.example/z");
 }

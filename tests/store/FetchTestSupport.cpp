@@ -18,6 +18,26 @@ juce::MemoryBlock serverPattern (size_t count)
     return block;
 }
 
+juce::String movedLink (int status, const juce::String& location)
+{
+    return serverLink ("moved/" + juce::String (status) + "?to=" + juce::URL::addEscapeChars (location, true));
+}
+
+juce::StringArray serverRequests()
+{
+    auto stream = juce::URL (serverLink ("requests"))
+                      .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                              .withConnectionTimeoutMs (20000));
+
+    if (stream == nullptr)
+    {
+        ADD_FAILURE() << "the test server did not answer";
+        return {};
+    }
+
+    return juce::StringArray::fromLines (stream->readEntireStreamAsString().trimEnd());
+}
+
 void EventLog::previewReady (const juce::String& id, bool success)
 {
     previews.emplace_back (id, success);

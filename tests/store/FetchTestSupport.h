@@ -14,6 +14,12 @@ juce::String serverLink (const juce::String& route);
 // The bytes that the server sends for a route of count bytes.
 juce::MemoryBlock serverPattern (size_t count);
 
+// A link of the server that answers with the status and the Location given (route "moved").
+juce::String movedLink (int status, const juce::String& location);
+
+// Every request that the server has seen since it started, as "host<tab>request line".
+juce::StringArray serverRequests();
+
 // Records every event of a store, with the time it arrived. Threading: message thread.
 class EventLog final : public velmoranth::CloudStore::Listener
 {

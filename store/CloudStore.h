@@ -107,6 +107,7 @@ private:
     juce::String deviceId;
     juce::String token;
     juce::File libraryFolder;
+    bool tokenInFile = false;    // an older file's plain token stays in it until the credential store has it
     bool downloadsDirty = false; // the list holds changes that are not yet in downloads.json
     bool saveScheduled = false;  // a delayed save is waiting to run
     std::map<juce::String, juce::String> downloads;

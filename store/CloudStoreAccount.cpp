@@ -45,16 +45,18 @@ void CloudStore::loadAccount()
     else
         token = fileToken;
 
-    if (installId.isEmpty())
+    if (installId.isEmpty() || fileHadToken)
     {
-        installId = juce::Uuid().toDashedString();
-        saveAccount();
-    }
-    else if (fileHadToken)
-    {
+        const bool newInstallId = installId.isEmpty();
+
+        if (newInstallId)
+            installId = juce::Uuid().toDashedString();
+
         // An older file's token leaves the file only once the credential store holds it, so that
         // it is not lost when the store cannot be reached.
-        if (storeCredential() || fileToken.isEmpty())
+        tokenInFile = ! storeCredential() && token.isNotEmpty() && token == fileToken;
+
+        if (newInstallId || ! tokenInFile)
             writeAccountFile();
     }
 
@@ -73,6 +75,9 @@ bool CloudStore::writeAccountFile() const
     if (libraryFolder.getFullPathName().isNotEmpty())
         object->setProperty ("libraryFolder", libraryFolder.getFullPathName());
 
+    if (tokenInFile)
+        object->setProperty ("token", token);
+
     return writeFileAtomically (accountFile(), juce::JSON::toString (juce::var (object.get())));
 }
 
@@ -84,9 +89,14 @@ bool CloudStore::storeCredential() const
 
 bool CloudStore::saveAccount()
 {
-    // Both steps are always tried; the fields keep their values either way.
-    const bool fileWritten = writeAccountFile();
+    // Both steps are always tried; the fields keep their values either way. The credential goes
+    // first, so that a token still kept in the file leaves it once the credential store has it.
     const bool credentialStored = storeCredential();
+
+    if (credentialStored)
+        tokenInFile = false;
+
+    const bool fileWritten = writeAccountFile();
     return fileWritten && credentialStored;
 }
 
@@ -100,6 +110,10 @@ bool CloudStore::setToken (const juce::String& newToken)
 {
     if (! isValidToken (newToken))
         return false;
+
+    // A new token (or signing out) replaces the one that an older file kept in the clear.
+    if (newToken != token)
+        tokenInFile = false;
 
     token = newToken;
     return saveAccount();

@@ -39,7 +39,9 @@ bool CloudStore::setLibraryFolder (const juce::File& folder)
 
     probe.deleteFile();
     libraryFolder = folder == getDefaultLibraryFolder() ? juce::File() : folder;
-    return saveAccount();
+    // Only the file changes: the token is not involved, so a missing credential store cannot
+    // fail the choice.
+    return writeAccountFile();
 }
 
 void CloudStore::loadDownloads()

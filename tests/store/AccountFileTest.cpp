@@ -204,6 +204,15 @@ TEST_F (AccountFileTest, TokenOfAnOlderFileMovesToTheCredentialStore)
         EXPECT_EQ (account["deviceId"].toString(), "ABCDEF12");
         EXPECT_EQ (account["libraryFolder"].toString(), "/srv/L");
     }
+
+    // A file without a usable install id gets a new one, and its token moves all the same.
+    ASSERT_TRUE (velmoranth::CredentialStore::createForPlatform()->remove());
+    writeAccount ("{\"version\": 1, \"deviceId\": \"bad\", \"token\": \"fromOldFile\"}");
+    const auto store = CloudStoreTestAccess::createSeparate();
+    EXPECT_EQ (store->getToken(), "fromOldFile");
+    EXPECT_EQ (credential().value_or ("<none>"), "fromOldFile");
+    EXPECT_EQ (keysOf (readAccount()), juce::StringArray ("version", "deviceId"));
+    EXPECT_EQ (readAccount()["deviceId"].toString(), CloudStoreTestAccess::getInstallId (*store));
 }
 
 TEST_F (AccountFileTest, StoredCredentialIsTheToken)

@@ -79,3 +79,59 @@ TEST_F (NoSecretService, TokenOfAnOlderFileStaysInItUntilTheCredentialStoreTakes
     EXPECT_EQ (velmoranth::accountFile().loadFileAsString(), text);
     EXPECT_TRUE (noLogLineHolds ("old-token"));
 }
+
+TEST_F (NoSecretService, ChoosingAFolderNeedsNoCredentialStore)
+{
+    const auto folder = homeFolder().getChildFile ("Chosen");
+    const auto store = CloudStoreTestAccess::createSeparate();
+    EXPECT_TRUE (store->setLibraryFolder (folder));
+    EXPECT_EQ (store->getLibraryFolder(), folder);
+    EXPECT_EQ (velmoranth::readJsonFile (velmoranth::accountFile())["libraryFolder"].toString(), folder.getFullPathName());
+
+    // Also while a sign-in lives only in memory; the token still reaches no file.
+    const juce::String token = "memory-only-token";
+    EXPECT_FALSE (store->setToken (token));
+    EXPECT_TRUE (store->setLibraryFolder (velmoranth::CloudStore::getDefaultLibraryFolder()));
+    EXPECT_FALSE (velmoranth::readJsonFile (velmoranth::accountFile()).hasProperty ("libraryFolder"));
+    EXPECT_TRUE (noFileHolds (token));
+}
+
+TEST_F (NoSecretService, TokenOfAnOlderFileWithoutAnInstallIdIsKeptUntilTheCredentialStoreTakesIt)
+{
+    const juce::String fileTexts[] = {
+        "{\"version\": 1, \"token\": \"old-token\"}",
+        "{\"version\": 1, \"deviceId\": \"not-hex\", \"token\": \"old-token\"}",
+    };
+
+    for (const auto& text : fileTexts)
+    {
+        SCOPED_TRACE (text);
+        makeFile (velmoranth::accountFile(), text);
+
+        juce::String firstInstallId;
+        {
+            const auto first = CloudStoreTestAccess::createSeparate();
+            EXPECT_EQ (first->getToken(), "old-token");
+            firstInstallId = CloudStoreTestAccess::getInstallId (*first);
+        }
+
+        // The new install id is saved beside the token, and a second store finds both.
+        const auto second = CloudStoreTestAccess::createSeparate();
+        EXPECT_EQ (second->getToken(), "old-token");
+        EXPECT_EQ (CloudStoreTestAccess::getInstallId (*second), firstInstallId);
+
+        // Saving the account for another reason keeps it too.
+        EXPECT_TRUE (second->setLibraryFolder (homeFolder().getChildFile ("Chosen")));
+        EXPECT_EQ (CloudStoreTestAccess::createSeparate()->getToken(), "old-token");
+        EXPECT_TRUE (noLogLineHolds ("old-token"));
+    }
+
+    // Signing out removes it from the file although the credential store still cannot be reached.
+    {
+        const auto store = CloudStoreTestAccess::createSeparate();
+        EXPECT_FALSE (store->setToken (""));
+    }
+
+    EXPECT_TRUE (noFileHolds ("old-token"));
+    EXPECT_EQ (CloudStoreTestAccess::createSeparate()->getToken(), "");
+}

@@ -82,14 +82,17 @@ bool CloudStore::isAllowedDownloadUrl (const juce::String& text)
 
 juce::File CloudStore::chooseDownloadTarget (const juce::File& folder, const juce::String& name) const
 {
-    // A name is taken when something is there or an active download will put its file there.
-    const auto isTaken = [this] (const juce::File& file)
+    const auto partOf = [] (const juce::File& file) { return file.getSiblingFile (file.getFileName() + ".part"); };
+
+    // A name is taken when something is there, or an active download will put its file or its
+    // part file there, or its own part file would be an active download's file.
+    const auto isTaken = [&] (const juce::File& file)
     {
         if (file.exists())
             return true;
 
         for (const auto& [id, target] : activeDownloads)
-            if (target == file)
+            if (target == file || partOf (target) == file || partOf (file) == target)
                 return true;
 
         return false;
@@ -101,12 +104,29 @@ juce::File CloudStore::chooseDownloadTarget (const juce::File& folder, const juc
         return plain;
 
     const auto dot = name.lastIndexOfChar ('.');
-    const auto stem = dot < 0 ? name : name.substring (0, dot);
+    auto stem = dot < 0 ? name : name.substring (0, dot);
     const auto extension = dot < 0 ? juce::String() : name.substring (dot);
 
-    for (int number = 2;; ++number)
+    // Numbered as File::getNonexistentChildFile numbers: a stem that already ends in a number in
+    // brackets counts on from it, so "kick(2).wav" is followed by "kick(3).wav".
+    int number = 1;
+
+    if (stem.trim().endsWithChar (')'))
     {
-        const auto candidate = folder.getChildFile (stem + "(" + juce::String (number) + ")" + extension);
+        const auto open = stem.lastIndexOfChar ('(');
+        const auto close = stem.lastIndexOfChar (')');
+        const auto digits = stem.substring (open + 1, close);
+
+        if (open > 0 && close > open && digits.containsOnly ("0123456789") && digits.length() <= 9)
+        {
+            number = digits.getIntValue();
+            stem = stem.substring (0, open);
+        }
+    }
+
+    for (;;)
+    {
+        const auto candidate = folder.getChildFile (stem + "(" + juce::String (++number) + ")" + extension);
 
         if (! isTaken (candidate))
             return candidate;

@@ -6,8 +6,8 @@ namespace velmoranth
 {
 
 // Turns a name from server data into a file or folder name: no characters a file name cannot
-// hold, no leading dots, no trailing dots or blanks, at most 120 characters; the fallback when
-// nothing is left. Threading: any thread.
+// hold, no leading dots, no trailing dots or blanks, at most 120 characters and 240 bytes of UTF-8
+// (cut between characters); the fallback when nothing is left. Threading: any thread.
 juce::String safeFileName (const juce::String& text, const juce::String& fallback);
 
 } // namespace velmoranth

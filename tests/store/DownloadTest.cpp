@@ -316,3 +316,110 @@ TEST_F (DownloadTest, AStoreDestroyedDuringADownloadReportsNothing)
     store = CloudStoreTestAccess::createSeparate();
     EXPECT_EQ (CloudStoreTestAccess::getDownloads (*store).count ("81"), 0u);
 }
+
+TEST_F (DownloadTest, ATakenNameCountsOnFromItsNumberAsJuceDoes)
+{
+    const struct { const char* name; std::initializer_list<const char*> existing; const char* expected; } cases[] = {
+        { "kick.wav", { "kick.wav" }, "kick(2).wav" },
+        { "kick(2).wav", { "kick(2).wav" }, "kick(3).wav" },
+        { "kick(2).wav", { "kick(2).wav", "kick(3).wav" }, "kick(4).wav" },
+        { "take(9).wav", { "take(9).wav" }, "take(10).wav" },
+        { "kick (2).wav", { "kick (2).wav" }, "kick (3).wav" },
+        { "a(1)(2).wav", { "a(1)(2).wav" }, "a(1)(3).wav" },
+        { "kick(2)", { "kick(2)" }, "kick(3)" },
+        { "kick(x).wav", { "kick(x).wav" }, "kick(x)(2).wav" },
+        { "(2).wav", { "(2).wav" }, "(2)(2).wav" },
+        { "kick(0).wav", { "kick(0).wav" }, "kick(1).wav" },
+        { "kick(2).wav", { "kick(2).wav", "kick(2)(2).wav" }, "kick(3).wav" },
+    };
+
+    int number = 400;
+
+    for (const auto& c : cases)
+    {
+        const juce::String id (++number);
+        const auto folder = library().getChildFile ("Case" + id);
+
+        for (const auto* name : c.existing)
+            makeFile (folder.getChildFile (name));
+
+        // The reference: JUCE's own choice of a free name for that stem and extension.
+        const juce::String name (c.name);
+        const auto dot = name.lastIndexOfChar ('.');
+        const auto juceChoice = folder.getNonexistentChildFile (dot < 0 ? name : name.substring (0, dot),
+                                                                dot < 0 ? juce::String() : name.substring (dot), true);
+        EXPECT_EQ (juceChoice.getFileName(), juce::String (c.expected)) << c.name;
+
+        store->download (id, serverLink ("bytes/64"), "Case" + id, c.name, "");
+        ASSERT_TRUE (waitForEnd (id));
+        EXPECT_EQ (events.endOf (id)->status, "done") << events.endOf (id)->message;
+        EXPECT_EQ (store->getDownloadedFile (id), folder.getChildFile (c.expected)) << c.name;
+    }
+}
+
+TEST_F (DownloadTest, ANameAndItsPartFileNameDownloadingTogetherKeepTheirOwnBytes)
+{
+    // Each order: the first is still running when the second is asked for.
+    const struct { const char* first; const char* second; const char* secondGets; } cases[] = {
+        { "x.wav", "x.wav.part", "x.wav(2).part" },
+        { "y.wav.part", "y.wav", "y(2).wav" },
+    };
+
+    int number = 430;
+
+    for (const auto& c : cases)
+    {
+        const juce::String first (++number), second (++number);
+        store->download (first, serverLink ("drip/300001/2"), "Pair", c.first, "");
+        store->download (second, serverLink ("drip/300002/1"), "Pair", c.second, "");
+        ASSERT_TRUE (waitForEnd (first));
+        ASSERT_TRUE (waitForEnd (second));
+        EXPECT_EQ (events.endOf (first)->status, "done") << events.endOf (first)->message;
+        EXPECT_EQ (events.endOf (second)->status, "done") << events.endOf (second)->message;
+
+        const auto folder = library().getChildFile ("Pair");
+        EXPECT_EQ (store->getDownloadedFile (first), folder.getChildFile (c.first));
+        EXPECT_EQ (store->getDownloadedFile (second), folder.getChildFile (c.secondGets));
+        EXPECT_EQ (bytesOf (folder.getChildFile (c.first)), serverPattern (300001)) << c.first;
+        EXPECT_EQ (bytesOf (folder.getChildFile (c.secondGets)), serverPattern (300002)) << c.secondGets;
+    }
+
+    juce::StringArray names;
+
+    for (const auto& path : listFiles (library().getChildFile ("Pair")))
+        names.add (juce::File (path).getFileName());
+
+    names.sort (false);
+    EXPECT_EQ (names, juce::StringArray ({ "x.wav", "x.wav(2).part", "y(2).wav", "y.wav.part" }));
+}
+
+TEST_F (DownloadTest, LongNamesInWideCharactersFitTheFileSystem)
+{
+    // Three bytes each in UTF-8, and four: 120 of them are far beyond Linux's 255 bytes.
+    const auto cjk = [] (int n) { return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe9\x9f\xb3"), n); };
+    const auto drum = [] (int n) { return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xf0\x9f\xa5\x81"), n); };
+
+    const struct { juce::String pack, folder, name, expected; } cases[] = {
+        { cjk (200), drum (150), cjk (100) + ".wav", cjk (80) + "/" + drum (60) + "/" + cjk (80) },
+        { drum (120), cjk (90) + "/" + cjk (3), drum (50) + ".wav", drum (60) + "/" + cjk (80) + "/" + cjk (3) + "/" + drum (50) + ".wav" },
+        // Taken names get their number, and their part files still fit.
+        { cjk (200), drum (150), cjk (100) + ".wav", cjk (80) + "/" + drum (60) + "/" + cjk (80) + "(2)" },
+        { drum (120), cjk (90) + "/" + cjk (3), drum (50) + ".wav", drum (60) + "/" + cjk (80) + "/" + cjk (3) + "/" + drum (50) + "(2).wav" },
+        { "p", "", cjk (79) + "(2)", "p/" + cjk (79) + "(2)" },
+        { "p", "", cjk (79) + "(2)", "p/" + cjk (79) + "(3)" },
+    };
+
+    int number = 450;
+
+    for (const auto& c : cases)
+    {
+        const juce::String id (++number);
+        store->download (id, serverLink ("drip/200000/1"), c.pack, c.name, c.folder);
+        ASSERT_TRUE (waitForEnd (id));
+        EXPECT_EQ (events.endOf (id)->status, "done") << id << ": " << events.endOf (id)->message;
+
+        const auto target = library().getChildFile (c.expected);
+        EXPECT_EQ (store->getDownloadedFile (id), target) << id;
+        EXPECT_EQ (bytesOf (target), serverPattern (200000)) << id;
+    }
+}

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+juce::String x (int n)
+{
+    return juce::String::repeatedString ("x", n);
+}
+} // namespace
+
 TEST (SafeFileName, Table)
 {
-    const auto x = [] (int n) { return juce::String::repeatedString ("x", n); };
-
     const struct { juce::String text; juce::String expected; } cases[] = {
         { "kick.wav", "kick.wav" },
         { "  kick 01.wav \t", "kick 01.wav" },
@@ -37,6 +43,37 @@ TEST (SafeFileName, Table)
 
     for (const auto& c : cases)
         EXPECT_EQ (velmoranth::safeFileName (c.text, "FALLBACK"), c.expected) << "[" << c.text << "]";
+}
+
+TEST (SafeFileName, NamesAreCutTo240BytesBetweenCharacters)
+{
+    // Three bytes each in UTF-8, and four.
+    const auto cjk = [] (int n) { return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe9\x9f\xb3"), n); };
+    const auto drum = [] (int n) { return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xf0\x9f\xa5\x81"), n); };
+
+    const struct { juce::String text; juce::String expected; } cases[] = {
+        { cjk (80), cjk (80) },
+        { cjk (81), cjk (80) },
+        { cjk (200), cjk (80) },
+        { "a" + cjk (80), "a" + cjk (79) },
+        { "ab" + cjk (80), "ab" + cjk (79) },
+        { "abc" + cjk (80), "abc" + cjk (79) },
+        { cjk (78) + ".wav", cjk (78) + ".wav" },
+        { cjk (79) + ".wav", cjk (79) + ".wa" },
+        { drum (60), drum (60) },
+        { drum (100), drum (60) },
+        { "ab" + drum (70), "ab" + drum (59) },
+        { drum (50) + ".wav", drum (50) + ".wav" },
+        { cjk (79) + " " + drum (1), cjk (79) }, // the blank before the cut is trimmed
+        { x (120), x (120) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto name = velmoranth::safeFileName (c.text, "FALLBACK");
+        EXPECT_EQ (name, c.expected) << "[" << c.text << "]";
+        EXPECT_LE (name.getNumBytesAsUTF8(), 240u);
+    }
 }
 
 TEST (SafeFileName, JuceShorteningKeepsTheExtensionWithin128Characters)

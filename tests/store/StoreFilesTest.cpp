@@ -97,6 +97,8 @@ TEST_F (StoreFilesTest, WriteFileAtomicallyKeepsTheOldFileWholeWhenTheWriteFails
         const char* what;
         // Prepares the failure; answers the file to write and the log line to expect.
         std::function<std::pair<juce::File, juce::String> (const juce::File& folder)> prepare;
+        // Larger than the tiny disk, unless a case says otherwise.
+        juce::String text = juce::String::repeatedString ("new ", 40000);
     };
 
     std::unique_ptr<ImmutableFolder> immutable;
@@ -127,6 +129,15 @@ TEST_F (StoreFilesTest, WriteFileAtomicallyKeepsTheOldFileWholeWhenTheWriteFails
               const auto target = makeFile (folder.getChildFile ("account.json"), "old");
               return std::pair (target, "Velmoranth: failed to write " + target.getFullPathName());
           } },
+        // Smaller than the file stream's 16 KiB buffer, so that nothing fails before its flush.
+        { "a disk that is full already, and a small text", [&] (const juce::File& folder)
+          {
+              disk = std::make_unique<TinyDisk> (folder);
+              const auto target = makeFile (folder.getChildFile ("account.json"), "old account");
+              disk->fill();
+              return std::pair (target, "Velmoranth: failed to write " + target.getFullPathName());
+          },
+          "{\r\n  \"version\": 1,\r\n  \"deviceId\": \"" + juce::String::repeatedString ("a", 380) + "\"\r\n}" },
     };
 
     int index = 0;
@@ -147,8 +158,7 @@ TEST_F (StoreFilesTest, WriteFileAtomicallyKeepsTheOldFileWholeWhenTheWriteFails
         const auto oldBytes = bytesOf (target);
         const LogCapture lines;
 
-        // Larger than the tiny disk.
-        EXPECT_FALSE (velmoranth::writeFileAtomically (target, juce::String::repeatedString ("new ", 40000)));
+        EXPECT_FALSE (velmoranth::writeFileAtomically (target, c.text));
 
         EXPECT_EQ (listFiles (folder), before); // no temporary file left behind
         EXPECT_EQ (bytesOf (target), oldBytes);

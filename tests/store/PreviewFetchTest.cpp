@@ -99,3 +99,63 @@ TEST_F (PreviewFetchTest, ANewRequestDropsTheWaitingOnesNewestFirst)
     EXPECT_EQ (events.previewsFor ("4"), std::vector<bool> { false });
     EXPECT_FALSE (CloudStore::previewCacheFile ("4").exists());
 }
+
+namespace
+{
+// Runs an action the first time it hears of a sound, as an editor that closes on an event would.
+class ActingListener final : public CloudStore::Listener
+{
+public:
+    ActingListener (juce::String soundId, std::function<void()> toRun) : id (std::move (soundId)), action (std::move (toRun)) {}
+
+    void previewReady (const juce::String& soundId, bool) override { heard (soundId); }
+    void downloadChanged (const velmoranth::DownloadEvent& event) override { heard (event.id); }
+
+private:
+    void heard (const juce::String& soundId)
+    {
+        if (soundId == id && action != nullptr)
+            std::exchange (action, nullptr)();
+    }
+
+    juce::String id;
+    std::function<void()> action;
+};
+} // namespace
+
+// A freed listener that is still called shows up as a use after free under AddressSanitizer.
+TEST_F (PreviewFetchTest, AListenerThatLeftAndWasDestroyedHearsNothingMore)
+{
+    auto gone = std::make_unique<EventLog>();
+    store->addListener (gone.get());
+    store->download ("91", serverLink ("drip/300000/1"), "Pack", "late.wav", "");
+    store->requestPreview ("92", serverLink ("drip/300000/1"));
+    ASSERT_TRUE (waitForRunning (CloudStoreTestAccess::getDownloadPool (*store), 1));
+    ASSERT_TRUE (waitForRunning (CloudStoreTestAccess::getPreviewPool (*store), 1));
+    EXPECT_EQ (gone->eventsFor ("91").size(), 1u);
+
+    store->removeListener (gone.get());
+    gone.reset();
+
+    ASSERT_TRUE (waitForEnd ("91"));
+    ASSERT_TRUE (waitForPreview ("92"));
+    EXPECT_EQ (events.endOf ("91")->status, "done");
+    EXPECT_EQ (events.previewsFor ("92"), std::vector<bool> { true });
+
+    // One listener's call removes and destroys a later one, which then hears nothing of it.
+    std::unique_ptr<EventLog> later;
+    ActingListener closer ("93", [&]
+    {
+        store->removeListener (later.get());
+        later.reset();
+    });
+    store->addListener (&closer);
+    later = std::make_unique<EventLog>();
+    store->addListener (later.get());
+
+    store->requestPreview ("93", serverLink ("bytes/100"));
+    ASSERT_TRUE (waitForPreview ("93"));
+    EXPECT_EQ (later, nullptr);
+    store->removeListener (&closer);
+    EXPECT_EQ (CloudStoreTestAccess::getListenerCount (*store), 1);
+}

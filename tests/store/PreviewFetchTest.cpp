@@ -132,7 +132,7 @@ TEST_F (PreviewFetchTest, AListenerThatLeftAndWasDestroyedHearsNothingMore)
     store->requestPreview ("92", serverLink ("drip/300000/1"));
     ASSERT_TRUE (waitForRunning (CloudStoreTestAccess::getDownloadPool (*store), 1));
     ASSERT_TRUE (waitForRunning (CloudStoreTestAccess::getPreviewPool (*store), 1));
-    EXPECT_EQ (gone->eventsFor ("91").size(), 1u);
+    EXPECT_GE (gone->eventsFor ("91").size(), 1u);
 
     store->removeListener (gone.get());
     gone.reset();

@@ -314,12 +314,15 @@ TEST (ProcessorState, CraftedBlocksReturnAtOnce)
     }
 
     // A whole state whose children nest 200,000 deep.
-    auto deep = realState();
-    deep.removeSection (deep.getSize() - 1, 1);
-    deep.append ("\x01\x01", 2);
+    const auto state = realState();
+    juce::MemoryOutputStream out;
+    out.write (state.getData(), state.getSize() - 1); // all but its count of children
+    out.write ("\x01\x01", 2);
 
     for (int i = 0; i < 200000; ++i)
-        deep.append (i + 1 < 200000 ? "c\0\0\x01\x01" : "c\0\0\0", i + 1 < 200000 ? 5 : 4);
+        out.write (i + 1 < 200000 ? "c\0\0\x01\x01" : "c\0\0\0", i + 1 < 200000 ? 5 : 4);
+
+    const auto deep = out.getMemoryBlock();
 
     Settled s;
     restore (s.p, deep);

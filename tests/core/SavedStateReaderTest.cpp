@@ -1,6 +1,7 @@
 #include "core/SavedStateReader.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <vector>
 
 using velmoranth::SavedStateReader;
@@ -30,25 +31,30 @@ juce::MemoryBlock valueBytes (const juce::var& v)
 // Builds blocks byte by byte, for the ones JUCE's writer would never make.
 struct Bytes
 {
-    Bytes& text (const char* s) { block.append (s, std::strlen (s) + 1); return *this; }
+    Bytes& text (const char* s)
+    {
+        bytes.insert (bytes.end(), s, s + std::strlen (s) + 1);
+        return *this;
+    }
     Bytes& raw (std::initializer_list<int> values)
     {
         for (auto v : values)
-        {
-            const auto b = (std::uint8_t) v;
-            block.append (&b, 1);
-        }
+            bytes.push_back ((std::uint8_t) v);
 
         return *this;
     }
     // JUCE's compressed int, as OutputStream::writeCompressedInt writes it.
     Bytes& count (int n)
     {
-        juce::MemoryOutputStream out (block, true);
+        juce::MemoryOutputStream out;
         out.writeCompressedInt (n);
+        const auto* p = static_cast<const std::uint8_t*> (out.getData());
+        bytes.insert (bytes.end(), p, p + out.getDataSize());
         return *this;
     }
-    juce::MemoryBlock block;
+    juce::MemoryBlock block() const { return { bytes.data(), bytes.size() }; }
+
+    std::vector<std::uint8_t> bytes;
 };
 
 juce::ValueTree readBlock (const juce::MemoryBlock& block, std::initializer_list<juce::Identifier> wanted,
@@ -124,7 +130,7 @@ juce::MemoryBlock nestedArrays (int depth)
     for (int level = 0; level < depth; ++level)
         b.count (sizes[(size_t) level]).raw ({ 7, 1, 1 });
 
-    return b.count (0).count (0).block; // the innermost value (nothing), then no children
+    return b.count (0).count (0).block(); // the innermost value (nothing), then no children
 }
 
 const std::initializer_list<juce::Identifier> allNames { "p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7" };
@@ -164,7 +170,7 @@ TEST (SavedStateReader, ReadsWhatJuceWritesAsJuceReadsIt)
                      .text ("b").count (5).raw ({ 1, 1, 0, 0, 0 })
                      .text ("c").count (0)
                      .text ("b").count (5).raw ({ 1, 2, 0, 0, 0 })
-                     .count (0).block;
+                     .count (0).block();
     const auto kept = readBlock (twice, { "b" });
     ASSERT_EQ (kept.getNumProperties(), 1);
     EXPECT_EQ (valueBytes (kept["b"]), valueBytes (2));
@@ -188,26 +194,26 @@ TEST (SavedStateReader, RefusesCountsBeyondTheEnd)
 
     struct Case { const char* what; juce::MemoryBlock block; };
     std::vector<Case> cases {
-        { "a property count of 2^31 - 1 and nothing else", Bytes (name).count (huge).block },
-        { "the same padded to 30 bytes", Bytes (name).count (huge).raw ({ 0, 0, 0, 0, 0, 0, 0, 0, 0 }).block },
-        { "a property count one too many", Bytes (twoProperties).count (5).raw ({ 1, 0, 0, 0, 0 }).count (0).block },
-        { "a value claiming an array of 2^31 - 1 items", Bytes (gain).count (6).raw ({ 7 }).count (huge).count (0).block },
-        { "an array one item short", Bytes (gain).count (4).raw ({ 7 }).count (3).count (0).count (0).count (0).block },
-        { "a binary value of 2 GiB", Bytes (gain).count (huge).raw ({ 8, 1, 2, 3 }).block },
-        { "a text value of 2 GiB", Bytes (gain).count (huge).raw ({ 5, 'a', 0 }).block },
-        { "a text value without its terminator", Bytes (gain).count (3).raw ({ 5, 'a', 'b' }).count (0).block },
-        { "an int value of the wrong size", Bytes (gain).count (3).raw ({ 1, 1, 0 }).count (0).block },
-        { "a name without its terminator", Bytes (name).count (1).raw ({ 'p', 'r' }).block },
-        { "an empty name", Bytes (name).count (1).raw ({ 0 }).count (0).count (0).block },
-        { "a negative count", Bytes (name).count (-1).count (0).block },
-        { "a compressed int of five bytes", Bytes (name).raw ({ 5, 1, 0, 0, 0, 0 }).count (0).block },
-        { "no child count", Bytes (name).count (0).block },
-        { "2^31 - 1 children", Bytes (name).count (0).count (huge).block },
-        { "a child of 2^31 - 1 children", Bytes (name).count (0).count (1).text ("c").count (0).count (huge).block },
-        { "a child with a property count of 2^31 - 1", Bytes (name).count (0).count (1).text ("c").count (huge).block },
-        { "a child with an empty type", Bytes (name).count (0).count (1).raw ({ 0 }).count (0).count (0).block },
-        { "only a type", Bytes (name).block },
-        { "a type without its terminator", Bytes().raw ({ 'V', 'e', 'l' }).block },
+        { "a property count of 2^31 - 1 and nothing else", Bytes (name).count (huge).block() },
+        { "the same padded to 30 bytes", Bytes (name).count (huge).raw ({ 0, 0, 0, 0, 0, 0, 0, 0, 0 }).block() },
+        { "a property count one too many", Bytes (twoProperties).count (5).raw ({ 1, 0, 0, 0, 0 }).count (0).block() },
+        { "a value claiming an array of 2^31 - 1 items", Bytes (gain).count (6).raw ({ 7 }).count (huge).count (0).block() },
+        { "an array one item short", Bytes (gain).count (4).raw ({ 7 }).count (3).count (0).count (0).count (0).block() },
+        { "a binary value of 2 GiB", Bytes (gain).count (huge).raw ({ 8, 1, 2, 3 }).block() },
+        { "a text value of 2 GiB", Bytes (gain).count (huge).raw ({ 5, 'a', 0 }).block() },
+        { "a text value without its terminator", Bytes (gain).count (3).raw ({ 5, 'a', 'b' }).count (0).block() },
+        { "an int value of the wrong size", Bytes (gain).count (3).raw ({ 1, 1, 0 }).count (0).block() },
+        { "a name without its terminator", Bytes (name).count (1).raw ({ 'p', 'r' }).block() },
+        { "an empty name", Bytes (name).count (1).raw ({ 0 }).count (0).count (0).block() },
+        { "a negative count", Bytes (name).count (-1).count (0).block() },
+        { "a compressed int of five bytes", Bytes (name).raw ({ 5, 1, 0, 0, 0, 0 }).count (0).block() },
+        { "no child count", Bytes (name).count (0).block() },
+        { "2^31 - 1 children", Bytes (name).count (0).count (huge).block() },
+        { "a child of 2^31 - 1 children", Bytes (name).count (0).count (1).text ("c").count (0).count (huge).block() },
+        { "a child with a property count of 2^31 - 1", Bytes (name).count (0).count (1).text ("c").count (huge).block() },
+        { "a child with an empty type", Bytes (name).count (0).count (1).raw ({ 0 }).count (0).count (0).block() },
+        { "only a type", Bytes (name).block() },
+        { "a type without its terminator", Bytes().raw ({ 'V', 'e', 'l' }).block() },
     };
 
     // Arrays in arrays deeper than the reader recurses.
@@ -232,17 +238,18 @@ TEST (SavedStateReader, DeepAndWideBlocksAreReadInOnePass)
 {
     const int n = 100000;
     auto deep = Bytes().text ("VelmoranthState").count (1).text ("previewGain").count (9).raw ({ 4 });
-    deep.block.append ("\0\0\0\0\0\0\xe0\x3f", 8); // 0.5
+    deep.raw ({ 0, 0, 0, 0, 0, 0, 0xe0, 0x3f }); // 0.5
     deep.count (1);
 
     for (int i = 0; i < n; ++i)
         deep.text ("c").count (0).count (i + 1 < n ? 1 : 0);
 
+    const auto deepBlock = deep.block();
     size_t items = 0;
-    const auto tree = readBlock (deep.block, { "previewGain" }, &items);
+    const auto tree = readBlock (deepBlock, { "previewGain" }, &items);
     ASSERT_TRUE (tree.isValid());
     EXPECT_EQ (valueBytes (tree["previewGain"]), valueBytes (0.5));
-    EXPECT_LE (items, deep.block.getSize());
+    EXPECT_LE (items, deepBlock.getSize());
     EXPECT_GE (items, (size_t) n);
 
     auto wide = Bytes().text ("VelmoranthState").count (n + 1);
@@ -251,15 +258,16 @@ TEST (SavedStateReader, DeepAndWideBlocksAreReadInOnePass)
         wide.text (("p" + juce::String (i)).toRawUTF8()).count (0);
 
     wide.text ("uiState").count (4).raw ({ 5, 'o', 'k', 0 }).count (0);
-    const auto wideTree = readBlock (wide.block, { "uiState" }, &items);
+    const auto wideBlock = wide.block();
+    const auto wideTree = readBlock (wideBlock, { "uiState" }, &items);
     ASSERT_TRUE (wideTree.isValid());
     EXPECT_EQ (wideTree.getNumProperties(), 1);
     EXPECT_EQ (wideTree["uiState"].toString(), "ok");
-    EXPECT_LE (items, wide.block.getSize());
+    EXPECT_LE (items, wideBlock.getSize());
 
     // The same with the children cut short at any depth is refused.
-    for (auto cut : { (size_t) 40, deep.block.getSize() / 2, deep.block.getSize() - 1 })
-        EXPECT_FALSE (readBlock (juce::MemoryBlock (deep.block.getData(), cut), { "previewGain" }).isValid()) << cut;
+    for (auto cut : { (size_t) 40, deepBlock.getSize() / 2, deepBlock.getSize() - 1 })
+        EXPECT_FALSE (readBlock (juce::MemoryBlock (deepBlock.getData(), cut), { "previewGain" }).isValid()) << cut;
 }
 
 // Random bytes behind the state's name: one block in a few hundred used to keep JUCE's reader
@@ -270,7 +278,7 @@ TEST (SavedStateReader, RandomBlocksCostTheirLength)
 
     for (int i = 0; i < 2000; ++i)
     {
-        auto block = Bytes().text ("VelmoranthState").block;
+        auto block = Bytes().text ("VelmoranthState").block();
         juce::MemoryBlock junk ((size_t) r.nextInt ({ 1, 300 }));
         r.fillBitsRandomly (junk.getData(), junk.getSize());
         block.append (junk.getData(), junk.getSize());

@@ -11,6 +11,7 @@ set(VELMORANTH_CORE_SOURCES
     core/BuiltInPiano.cpp
     core/EditRender.cpp
     core/WavWriter.cpp
+    core/SavedStateReader.cpp
     core/ProcessorState.cpp
     core/VelmoranthProcessor.cpp)
 list(TRANSFORM VELMORANTH_CORE_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")

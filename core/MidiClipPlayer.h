@@ -74,5 +74,6 @@ private:
     double sampleRate = 44100.0;
     float releaseCoefficient = 0.999f;
 
+    friend struct ProcessorTestAccess;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiClipPlayer)
 };

@@ -70,5 +70,6 @@ private:
     juce::AudioBuffer<float> outputBuffer;
     juce::AudioBuffer<float> chimeBuffer;
 
+    friend struct ProcessorTestAccess;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewPlayer)
 };

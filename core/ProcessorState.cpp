@@ -1,4 +1,5 @@
 #include "core/VelmoranthProcessor.h"
+#include "core/SavedStateReader.h"
 
 // The saved state and the page's data kept by the processor.
 
@@ -33,10 +34,11 @@ void VelmoranthProcessor::setStateInformation (const void* data, int sizeInBytes
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    juce::MemoryInputStream in (data, (size_t) sizeInBytes, false);
-    const auto state = juce::ValueTree::readFromStream (in);
+    // Not JUCE's reader: it trusts the block's counts (see SavedStateReader).
+    velmoranth::SavedStateReader reader (data, (size_t) sizeInBytes);
+    const auto state = reader.read (stateTypeId, { previewGainId, uiStateId, editorWidthId, editorHeightId });
 
-    if (! state.isValid() || state.getType() != stateTypeId)
+    if (! state.isValid())
         return;
 
     const auto gain = state.getProperty (previewGainId);

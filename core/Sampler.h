@@ -65,5 +65,6 @@ private:
     float attackIncrement = 0.01f;
     float releaseIncrement = 0.001f;
 
+    friend struct ProcessorTestAccess;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Sampler)
 };

@@ -137,5 +137,6 @@ private:
     std::atomic<int> editorHeight { 0 };
     double sampleRate = 44100.0;
 
+    friend struct ProcessorTestAccess;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoranthProcessor)
 };

@@ -20,11 +20,8 @@ echo "build: $((SECONDS - start)) s"
 stage "tests"
 (cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --no-tests=error --timeout 600 -j"$jobs")
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/sanitizers/tsan.supp"
-export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp"
-
+# The sanitizers' options and suppression files come with each test (cmake/Sanitizers.cmake), so
+# that ctest run by hand in one of these folders behaves as here.
 for sanitizer in address,undefined thread; do
   dir=$build-${sanitizer%%,*}
   stage "tests under -fsanitize=$sanitizer"

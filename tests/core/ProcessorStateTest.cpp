@@ -1,6 +1,8 @@
 #include "core/VelmoranthProcessor.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -167,4 +169,163 @@ TEST (ProcessorState, CacheIsNotSaved)
     p.storeCacheEntry ("k", "v");
     restore (q, save (p));
     EXPECT_EQ (q.findCacheEntry ("k"), "");
+}
+
+namespace
+{
+// A processor whose state differs in every part from the real state below.
+struct Settled
+{
+    Settled()
+    {
+        p.setPreviewGain (0.3f);
+        p.storeUiState ("kept");
+        p.setEditorSize (640, 480);
+    }
+
+    void expectUnchanged (const juce::String& what) const
+    {
+        EXPECT_EQ (p.getPreviewGain(), 0.3f) << what;
+        EXPECT_EQ (p.loadUiState(), "kept") << what;
+        EXPECT_EQ (p.getEditorSize(), std::make_pair (640, 480)) << what;
+    }
+
+    VelmoranthProcessor p;
+};
+
+juce::MemoryBlock realState()
+{
+    VelmoranthProcessor source;
+    source.setPreviewGain (0.25f);
+    source.storeUiState (juce::String::fromUTF8 ("{\"tab\":2,\"name\":\"caf\xc3\xa9\"}"));
+    source.setEditorSize (900, 600);
+    return save (source);
+}
+
+// The block with `length` bytes at `offset` replaced by `bytes`.
+juce::MemoryBlock splice (const juce::MemoryBlock& block, size_t offset, size_t length, const std::vector<int>& bytes)
+{
+    juce::MemoryBlock out (block.getData(), offset);
+
+    for (auto b : bytes)
+    {
+        const auto byte = (juce::uint8) b;
+        out.append (&byte, 1);
+    }
+
+    out.append (static_cast<const char*> (block.getData()) + offset + length, block.getSize() - offset - length);
+    return out;
+}
+
+// Where the value after a property's name starts.
+size_t after (const juce::MemoryBlock& block, const char* name)
+{
+    const auto* data = static_cast<const char*> (block.getData());
+
+    for (size_t i = 0; i + std::strlen (name) < block.getSize(); ++i)
+        if (std::memcmp (data + i, name, std::strlen (name) + 1) == 0)
+            return i + std::strlen (name) + 1;
+
+    ADD_FAILURE() << name;
+    return 0;
+}
+} // namespace
+
+// A damaged real state is refused whole, at once: cut anywhere, or with any count or size made
+// larger than what follows it. Bytes after a whole state change nothing of it.
+TEST (ProcessorState, TruncatedAndInflatedStatesAreRefusedWhole)
+{
+    VelmoranthProcessor keepsTheStore; // one store for all the processors below
+    const auto block = realState();
+
+    {
+        Settled s;
+        restore (s.p, block);
+        EXPECT_EQ (s.p.getPreviewGain(), 0.25f);
+        EXPECT_EQ (s.p.getEditorSize(), std::make_pair (900, 600));
+
+        Settled padded;
+        auto longer = block;
+        longer.append ("\x04\xff\xff\xff\x7f", 5);
+        restore (padded.p, longer);
+        EXPECT_EQ (padded.p.getPreviewGain(), 0.25f);
+    }
+
+    for (size_t cut = 1; cut < block.getSize(); ++cut)
+    {
+        Settled s;
+        restore (s.p, juce::MemoryBlock (block.getData(), cut));
+        s.expectUnchanged ("cut to " + juce::String ((int) cut));
+    }
+
+    const std::vector<int> huge { 0x04, 0xff, 0xff, 0xff, 0x7f };
+    const auto uiSize = after (block, "uiState");
+    struct Case { const char* what; size_t offset, length; std::vector<int> bytes; };
+    const Case cases[] = {
+        { "five properties", 16, 2, { 0x01, 0x05 } },
+        { "2^31 - 1 properties", 16, 2, huge },
+        { "the gain's size one more", after (block, "previewGain"), 2, { 0x01, 0x0a } },
+        { "the gain's size 2^31 - 1", after (block, "previewGain"), 2, huge },
+        { "the text's size one more", uiSize, 2, { 0x01, (int) static_cast<const juce::uint8*> (block.getData())[uiSize + 1] + 1 } },
+        { "the text's size 2^31 - 1", uiSize, 2, huge },
+        { "the width's size one more", after (block, "editorWidth"), 2, { 0x01, 0x06 } },
+        { "the height's size 2^31 - 1", after (block, "editorHeight"), 2, huge },
+        { "one child", block.getSize() - 1, 1, { 0x01, 0x01 } },
+        { "2^31 - 1 children", block.getSize() - 1, 1, huge },
+    };
+
+    for (const auto& c : cases)
+    {
+        Settled s;
+        restore (s.p, splice (block, c.offset, c.length, c.bytes));
+        s.expectUnchanged (c.what);
+    }
+}
+
+// Blocks that used to keep the host's thread busy for minutes, run it out of memory or out of
+// stack are refused (or, when whole, read) at once.
+TEST (ProcessorState, CraftedBlocksReturnAtOnce)
+{
+    VelmoranthProcessor keepsTheStore;
+    auto named = [] (std::initializer_list<int> rest)
+    {
+        juce::MemoryBlock b ("VelmoranthState", 16);
+        for (auto v : rest)
+        {
+            const auto byte = (juce::uint8) v;
+            b.append (&byte, 1);
+        }
+        return b;
+    };
+
+    const juce::MemoryBlock blocks[] = {
+        named ({ 0x04, 0xff, 0xff, 0xff, 0x7f, 0, 0, 0, 0, 0, 0, 0, 0, 0 }), // 30 bytes, 2^31 - 1 properties
+        named ({ 0x01, 0x01, 'u', 'i', 'S', 't', 'a', 't', 'e', 0, 0x01, 0x06, 0x07, 0x04, 0xff, 0xff, 0xff, 0x7f }),
+        named ({ 0x01, 0x01, 'u', 'i', 'S', 't', 'a', 't', 'e', 0, 0x04, 0xff, 0xff, 0xff, 0x7f, 0x08, 1, 2 }),
+        named ({ 0x00, 0x04, 0xff, 0xff, 0xff, 0x7f }),
+        named ({ 0x00, 0x01, 0x01, 'c', 0, 0x00, 0x04, 0xff, 0xff, 0xff, 0x7f }),
+    };
+
+    for (const auto& b : blocks)
+    {
+        Settled s;
+        restore (s.p, b);
+        s.expectUnchanged (juce::String::toHexString (b.getData(), (int) b.getSize()));
+    }
+
+    // A whole state whose children nest 200,000 deep.
+    const auto state = realState();
+    juce::MemoryOutputStream out;
+    out.write (state.getData(), state.getSize() - 1); // all but its count of children
+    out.write ("\x01\x01", 2);
+
+    for (int i = 0; i < 200000; ++i)
+        out.write (i + 1 < 200000 ? "c\0\0\x01\x01" : "c\0\0\0", i + 1 < 200000 ? 5 : 4);
+
+    const auto deep = out.getMemoryBlock();
+
+    Settled s;
+    restore (s.p, deep);
+    EXPECT_EQ (s.p.getPreviewGain(), 0.25f);
+    EXPECT_EQ (s.p.getEditorSize(), std::make_pair (900, 600));
 }

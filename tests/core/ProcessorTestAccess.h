@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/VelmoranthProcessor.h"
+
+// The tests' way to the engines of a processor and to the spin lock of each, so that a test can
+// hold a lock from a thread of its own as the message thread holds it during a change.
+struct ProcessorTestAccess
+{
+    static juce::SpinLock& previewLock (VelmoranthProcessor& p) { return p.previewPlayer.lock; }
+    static juce::SpinLock& samplerLock (VelmoranthProcessor& p) { return p.sampler.lock; }
+    static juce::SpinLock& clipLock (VelmoranthProcessor& p) { return p.midiClipPlayer.lock; }
+
+    static const Sampler& sampler (const VelmoranthProcessor& p) { return p.sampler; }
+};

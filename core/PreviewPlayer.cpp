@@ -21,8 +21,11 @@ void PreviewPlayer::prepare (double rate, int newBlockSize)
     const int capacity = 10 * blockSize + (int) (2.0 * sampleRate);
     const auto r = (float) sampleRate;
 
-    monoStretcher.configure (sampleRate, 1, (int) (r * 0.1f), (int) (r * 0.04f), true, capacity);
-    stereoStretcher.configure (sampleRate, 2, (int) (r * 0.1f), (int) (r * 0.04f), true, capacity);
+    // The library at unity pitch with the pitch and rate change outside it: it costs about half,
+    // allocates nothing when the pitch changes, and takes any factor a sound and output rate give.
+    constexpr auto engine = TimeStretcher::Engine::outerResampler;
+    monoStretcher.configure (sampleRate, 1, (int) (r * 0.1f), (int) (r * 0.04f), true, capacity, engine);
+    stereoStretcher.configure (sampleRate, 2, (int) (r * 0.1f), (int) (r * 0.04f), true, capacity, engine);
 
     auto reshape = [] (juce::AudioBuffer<float>& b, int channels, int samples)
     {

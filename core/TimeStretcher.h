@@ -16,7 +16,10 @@ namespace RubberBand { class RubberBandStretcher; }
 class TimeStretcher final
 {
 public:
-    enum class Engine { automatic, faster, finer, finerShortWindow };
+    // outerResampler: the fine engine's short window at unity pitch, with the pitch and the rate
+    // change done by a resampler outside it (before it when the stream is read faster, after it
+    // when slower) and its delay corrected from a table measured once for the library.
+    enum class Engine { automatic, faster, finer, finerShortWindow, outerResampler };
 
     TimeStretcher();
     ~TimeStretcher();
@@ -53,6 +56,12 @@ public:
     int getNumChannels() const noexcept { return channels; }
     bool isFinerEngine() const noexcept { return finer; }
 
+    // The stretcher's own time ratio in the outer-resampler configuration (output over input
+    // duration inside the library), and the delay correction the table gives for it, in the
+    // library's output samples.
+    double libraryTimeRatio() const noexcept { return timeRatio; }
+    static double delayCorrection (double libraryRatio);
+
     // Output samples that had to be filled with silence because the stretcher had none ready.
     juce::int64 getUnderrunSamples() const noexcept { return underrunSamples; }
     // Messages the library tried to log (it only logs on misuse).
@@ -65,6 +74,10 @@ private:
     void drainLibrary();
     void discard (int count);
     int popInto (float* const* outputs, int count);
+    void feedOuter (const float* const* inputs, int count);
+    int readyOutput() const;
+    int pullResampled (float* const* outputs, int count);
+    void setOuterRatio();
 
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
     std::shared_ptr<std::atomic<int>> libraryMessages;
@@ -84,6 +97,19 @@ private:
     juce::int64 totalInput = 0;
     juce::int64 totalOutput = 0;
     bool finer = true;
+
+    // The outer resampler.
+    enum class Side { none, before, after };
+    bool outer = false;
+    Side side = Side::none;
+    double factor = 1.0;            // input samples read per output sample, at unity tempo
+    double resamplerPosition = 1.0; // mirrors the interpolators' own read position
+    juce::WindowedSincInterpolator resamplers[2];
+    juce::AudioBuffer<float> staging;   // carried input + a new piece, before the resampler
+    juce::AudioBuffer<float> resampled; // the resampler's output, before the library
+    juce::AudioBuffer<float> linear;    // the fifo unwrapped, after the library
+    int carried = 0;
+    int pendingSilence = 0;
     bool finished = false;
     juce::int64 underrunSamples = 0;
 

@@ -248,7 +248,7 @@ TEST (RealtimeAllocation, StretcherProcessAllocatesNothing)
 {
     const double rate = 44100.0;
     TimeStretcher s;
-    s.configure (rate, 2, 4410, 1764, true, 100000);
+    s.configure (rate, 2, 4410, 1764, true, 100000, TimeStretcher::Engine::outerResampler);
 
     auto input = testaudio::makeBuffer (2, 200000, [] (int c, int i) { return 0.3f * testaudio::sine (300.0 + c * 50, 44100, i); });
     juce::AudioBuffer<float> out (2, 512);

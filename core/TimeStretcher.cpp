@@ -29,6 +29,8 @@ constexpr int feedPiece = 256;
 constexpr double maxFactor = 128.0;
 constexpr double resamplerDelay = (double) juce::WindowedSincInterpolator::getBaseLatency();
 constexpr int pullPiece = 1024;
+// How much faster or slower the library runs while it takes up its timeline error after a seek.
+constexpr double slipRate = 0.02;
 
 // Walks the interpolators' read position exactly as they do, without computing a sample: how many
 // outputs (at most maxOut) can be made from `available` new input samples, and how many inputs
@@ -128,6 +130,7 @@ void TimeStretcher::configure (double sampleRate, int numChannels, int blockSamp
     staging.setSize (channels, feedPiece + (int) maxFactor + 8);
     resampled.setSize (channels, feedPiece + 8);
     linear.setSize (channels, pullPiece + 8);
+    dropped.setSize (channels, pullPiece + 8);
     factor = 1.0;
     side = Side::none;
 
@@ -161,7 +164,8 @@ void TimeStretcher::reset()
         r.reset();
 
     resamplerPosition = 1.0;
-    carried = pendingSilence = 0;
+    carried = discardOutputs = 0;
+    slip = 0.0;
     fifoRead = fifoCount = pendingDiscard = 0;
     finished = false;
 }
@@ -384,7 +388,15 @@ void TimeStretcher::feedOuter (const float* const* inputs, int count)
                 std::memmove (d, d + pushes, sizeof (float) * (size_t) carried);
             }
 
-            feed (resampled.getArrayOfReadPointers(), made, false);
+            // The resampler's first outputs after a seek only fill its history; they are dropped.
+            const int skip = juce::jmin (discardOutputs, made);
+            discardOutputs -= skip;
+            const float* from[2] = {};
+
+            for (int c = 0; c < channels; ++c)
+                from[c] = resampled.getReadPointer (c, skip);
+
+            feed (from, made - skip, false);
         }
 
         done += n;
@@ -394,39 +406,31 @@ void TimeStretcher::feedOuter (const float* const* inputs, int count)
 int TimeStretcher::readyOutput() const
 {
     if (side != Side::after)
-        return fifoCount + pendingSilence;
+        return fifoCount;
 
     int pushes = 0;
     double position = resamplerPosition;
-    return pendingSilence + resamplerOutputs (position, factor, std::numeric_limits<int>::max(), fifoCount, pushes);
+    return juce::jmax (0, resamplerOutputs (position, factor, std::numeric_limits<int>::max(), fifoCount, pushes)
+                              - discardOutputs);
 }
 
 int TimeStretcher::pullResampled (float* const* outputs, int count)
 {
-    int done = juce::jmin (count, pendingSilence);
-
-    for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::clear (outputs[c], done);
-
-    pendingSilence -= done;
-
     if (side != Side::after)
-    {
-        float* out[2] = {};
-
-        for (int c = 0; c < channels; ++c)
-            out[c] = outputs[c] + done;
-
-        return done + popInto (out, count - done);
-    }
+        return popInto (outputs, count);
 
     const int fifoSize = fifo.getNumSamples();
+    int done = 0;
 
     while (done < count)
     {
+        // The resampler's first outputs after a seek only fill its history; they are dropped.
+        const bool dropping = discardOutputs > 0;
+        const int room = juce::jmax (1, (int) ((linear.getNumSamples() - 2) / factor));
+        const int want = juce::jmin (room, dropping ? juce::jmin (discardOutputs, pullPiece) : count - done);
         int pushes = 0;
         double position = resamplerPosition;
-        const int made = resamplerOutputs (position, factor, juce::jmin (count - done, pullPiece), fifoCount, pushes);
+        const int made = resamplerOutputs (position, factor, want, fifoCount, pushes);
 
         if (made == 0)
             break;
@@ -449,13 +453,17 @@ int TimeStretcher::pullResampled (float* const* outputs, int count)
                 from[c] = d;
             }
 
-            resamplers[c].process (factor, from[c], outputs[c] + done, made);
+            resamplers[c].process (factor, from[c], dropping ? dropped.getWritePointer (c) : outputs[c] + done, made);
         }
 
         resamplerPosition = position;
         fifoRead = (fifoRead + pushes) % fifoSize;
         fifoCount -= pushes;
-        done += made;
+
+        if (dropping)
+            discardOutputs -= made;
+        else
+            done += made;
     }
 
     for (int c = 0; c < channels; ++c)
@@ -487,22 +495,24 @@ void TimeStretcher::outputSeek (const float* const* inputs, int inputLength)
     side = std::abs (factor - 1.0) <= 1.0e-9 ? Side::none : (factor > 1.0 ? Side::before : Side::after);
     setRatios (factor / seekRate, 1.0);
 
-    // The library's start delay, what the table says it leaves out at this ratio, and the
-    // resampler's own delay, all in the library's output samples; a negative total becomes
-    // silence before the first output.
-    double delay = (double) stretcher->getStartDelay() + delayCorrection (timeRatio);
+    // The first output lines up with the seek point once the library's start delay and the
+    // resampler's are dropped. The library's later output runs early or late by what the table
+    // holds for this ratio; that difference is taken up by running it a little slower or faster
+    // over the first part of the stream, so that both the seek point and what follows line up.
+    const double startDelay = (double) stretcher->getStartDelay();
+    const double history = resamplerDelay - 1.0;
+    slip = -delayCorrection (timeRatio);
 
     if (side == Side::after)
-        delay += resamplerDelay;
-    else if (side == Side::before)
-        delay += resamplerDelay / factor * timeRatio;
-
-    const int rounded = (int) std::lround (delay);
-
-    if (rounded >= 0)
-        pendingDiscard = rounded;
+    {
+        discardOutputs = (int) std::ceil (history / factor);
+        pendingDiscard = juce::jmax (0, (int) std::lround (startDelay + history - discardOutputs * factor));
+    }
     else
-        pendingSilence = (int) std::lround (-rounded / (side == Side::after ? factor : 1.0));
+    {
+        discardOutputs = side == Side::before ? (int) std::ceil (history / factor) : 0;
+        pendingDiscard = (int) std::lround (startDelay);
+    }
 
     feedSilence ((int) stretcher->getPreferredStartPad(), false);
     feedOuter (inputs, inputLength);
@@ -529,7 +539,15 @@ void TimeStretcher::process (const float* const* inputs, int inputSamples, float
 
         totalInput += inputSamples;
         totalOutput += outputSamples;
-        const double ratio = (double) totalOutput / (double) totalInput * (outer ? factor : 1.0);
+        double ratio = (double) totalOutput / (double) totalInput * (outer ? factor : 1.0);
+
+        if (outer && slip != 0.0)
+        {
+            // What this call adds to (or takes from) the library's output, in its samples.
+            const double step = slipRate * outputSamples * (side == Side::after ? factor : 1.0);
+            ratio *= slip > 0.0 ? 1.0 + slipRate : 1.0 - slipRate;
+            slip = slip > 0.0 ? juce::jmax (0.0, slip - step) : juce::jmin (0.0, slip + step);
+        }
 
         if (std::abs (ratio / timeRatio - 1.0) > 1.0e-4)
             setRatios (ratio, outer ? 1.0 : pitchScale);

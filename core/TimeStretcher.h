@@ -108,8 +108,10 @@ private:
     juce::AudioBuffer<float> staging;   // carried input + a new piece, before the resampler
     juce::AudioBuffer<float> resampled; // the resampler's output, before the library
     juce::AudioBuffer<float> linear;    // the fifo unwrapped, after the library
+    juce::AudioBuffer<float> dropped;   // resampler output that only fills its history
     int carried = 0;
-    int pendingSilence = 0;
+    int discardOutputs = 0;
+    double slip = 0.0; // library output samples still to add (or, below 0, to take away)
     bool finished = false;
     juce::int64 underrunSamples = 0;
 

@@ -258,6 +258,21 @@ int onsetWithin (const std::vector<float>& v, int from, int to)
     return peak;
 }
 
+// The energy centre of [from, to): where a smeared click sits, whichever of its lobes is largest.
+double centreWithin (const std::vector<float>& v, int from, int to)
+{
+    double sum = 0.0, weighted = 0.0;
+
+    for (int i = juce::jmax (0, from); i < juce::jmin ((int) v.size(), to); ++i)
+    {
+        const double e = (double) v[(size_t) i] * v[(size_t) i];
+        sum += e;
+        weighted += e * i;
+    }
+
+    return sum > 0.0 ? weighted / sum : from;
+}
+
 struct Clicks
 {
     juce::AudioBuffer<float> input;
@@ -345,5 +360,88 @@ TEST (TimeStretcherDelayTable, MatchesTheLibrary)
         ASSERT_TRUE (from >= 0 && to > from) << target;
         text = text.substring (0, from) + "samples[] = { " + numbers + " " + text.substring (to);
         ASSERT_TRUE (juce::File (target).replaceWithText (text));
+    }
+}
+
+// A click at the seek point comes out at the start, and the later ones where they belong, within
+// 5 ms, over the tempo and pitch range the player uses (and beyond it: ratios 0.5 and 2).
+TEST (TimeStretcherOuterResampler, ClicksComeOutWhereTheyBelong)
+{
+    struct Case { double ratio, semitones; };
+    std::vector<Case> cases;
+
+    for (double ratio : { 0.5, 0.8, 1.0, 1.25, 2.0 })
+        for (double st : { -12.0, -3.0, 0.0, 3.0, 12.0 })
+            cases.push_back ({ ratio, st });
+
+    cases.push_back ({ 1.0, -24.0 });
+    cases.push_back ({ 1.0, 24.0 });
+
+    for (size_t k = 0; k < cases.size(); ++k)
+    {
+        if (sanitized && k % 3 != 0)
+            continue;
+
+        const auto& c = cases[k];
+        const Playback p { 44100, 48000, c.ratio, c.semitones };
+        const auto errors = clickErrors (p, 2.4 * p.g() / (44100.0 / 48000.0), 8);
+        const double limit = 0.005 * p.outputRate;
+
+        EXPECT_LE (std::abs (errors[0]), limit) << "seek point, ratio " << c.ratio << ", " << c.semitones << " st";
+
+        // The timeline: the later clicks' median. The library places each transient to within
+        // about a hop of it (up to 12 ms here, more beyond a stretch of 3), so single clicks are
+        // held to a looser bound.
+        std::vector<double> later (errors.begin() + 1, errors.end());
+        std::sort (later.begin(), later.end());
+        EXPECT_LE (std::abs (later[later.size() / 2]), limit) << "timeline, ratio " << c.ratio << ", " << c.semitones << " st";
+
+        const double libraryRatio = std::pow (2.0, c.semitones / 12.0) / c.ratio;
+
+        if (libraryRatio > 0.3 && libraryRatio < 3.0)
+            EXPECT_LE (std::abs (later.front()) > std::abs (later.back()) ? std::abs (later.front()) : std::abs (later.back()),
+                       0.013 * p.outputRate) << "single click, ratio " << c.ratio << ", " << c.semitones << " st";
+    }
+}
+
+// A sine comes out at the shifted frequency with no silent run, for every shift the page can send
+// and sounds at 22.05, 44.1 and 48 kHz played at 44.1, 48 and 96 kHz.
+TEST (TimeStretcherOuterResampler, PitchIsRightAtEveryShiftAndRate)
+{
+    int k = 0;
+
+    for (double soundRate : { 22050.0, 44100.0, 48000.0 })
+    {
+        for (double outputRate : { 44100.0, 48000.0, 96000.0 })
+        {
+            for (double st : { -24.0, -12.0, -3.0, 0.0, 3.0, 12.0, 24.0 })
+            {
+                if (sanitized && ++k % 5 != 0)
+                    continue;
+
+                const Playback p { soundRate, outputRate, 0.8, st };
+                const double tone = 1000.0;
+                auto input = testaudio::makeBuffer (1, (int) (3.0 * soundRate), [=] (int, int i)
+                                                    { return 0.5f * testaudio::sine (tone, soundRate, i); });
+                juce::int64 underruns = 0;
+                const int length = (int) (1.0 * outputRate);
+                const auto out = playOuter (input, p, length, &underruns);
+                const double expected = tone * std::pow (2.0, st / 12.0);
+
+                // After the onset: the pitch, and no 10 ms window near silence.
+                const int from = (int) (0.2 * outputRate);
+                EXPECT_NEAR (testaudio::zeroCrossingFrequency (out.data() + from, length - from, outputRate), expected,
+                             expected * 0.01) << soundRate << " -> " << outputRate << ", " << st << " st";
+
+                const int window = (int) (0.01 * outputRate);
+                int silent = 0;
+
+                for (int i = from; i + window <= length; i += window)
+                    silent += testaudio::rms (out.data() + i, window) < 0.05 ? 1 : 0;
+
+                EXPECT_EQ (silent, 0) << soundRate << " -> " << outputRate << ", " << st << " st";
+                EXPECT_EQ (underruns, 0) << soundRate << " -> " << outputRate << ", " << st << " st";
+            }
+        }
     }
 }

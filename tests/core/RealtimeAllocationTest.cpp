@@ -47,6 +47,15 @@ void noteAllocation()
 }
 } // namespace
 
+// A sanitizer build owns the allocator (its runtime calls malloc before anything here could look
+// the next one up), so there only the operator new forms are counted; the normal build counts all.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define VELMORANTH_COUNT_MALLOC 0
+#else
+ #define VELMORANTH_COUNT_MALLOC 1
+#endif
+
+#if VELMORANTH_COUNT_MALLOC
 // The malloc family goes to the next definition in the search order (the C library, or a
 // sanitizer's allocator in a sanitizer build), looked up on first use. dlsym itself may call
 // calloc before that lookup has finished; those few bytes come from a static arena.
@@ -179,9 +188,14 @@ void* memalign (std::size_t alignment, std::size_t size) noexcept
 }
 }
 
-// operator new is counted through malloc; every form pairs with free.
+#endif
+
+// operator new is counted through malloc (or here, in a sanitizer build); every form pairs with free.
 void* operator new (std::size_t size)
 {
+    if (! VELMORANTH_COUNT_MALLOC)
+        noteAllocation();
+
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
 
@@ -189,11 +203,21 @@ void* operator new (std::size_t size)
 }
 
 void* operator new[] (std::size_t size) { return operator new (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (! VELMORANTH_COUNT_MALLOC)
+        noteAllocation();
+
+    return std::malloc (size == 0 ? 1 : size);
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
 
 void* operator new (std::size_t size, std::align_val_t alignment)
 {
+    if (! VELMORANTH_COUNT_MALLOC)
+        noteAllocation();
+
     void* p = nullptr;
 
     if (posix_memalign (&p, juce::jmax (sizeof (void*), (std::size_t) alignment), size == 0 ? 1 : size) != 0)
@@ -218,6 +242,9 @@ TEST (RealtimeAllocation, TheCounterSeesEveryAllocator)
 {
     struct Case { const char* name; std::function<void()> allocate; };
     void* volatile keep = nullptr;
+
+    if (! VELMORANTH_COUNT_MALLOC)
+        GTEST_SKIP() << "a sanitizer build counts only operator new";
 
     for (const auto& c : std::vector<Case> {
              { "malloc", [&] { keep = malloc (100); free (keep); } },

@@ -7,8 +7,11 @@ namespace
 {
 struct Rig
 {
+    // Stepped block by block: the stretcher is primed inside render (the priming thread has its
+    // own tests below).
     Rig (double r = 48000.0, int b = 512, int outputChannels = 2) : rate (r), block (b), out (outputChannels, b)
     {
+        player.primeInsideRender (true);
         player.prepare (rate, block);
     }
 

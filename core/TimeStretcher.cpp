@@ -27,7 +27,7 @@ constexpr int feedPiece = 256;
 
 // The outer resampler's widest factor (a 192 kHz sound at 8 kHz, two octaves up) and its delay.
 constexpr double maxFactor = 128.0;
-constexpr double resamplerDelay = (double) juce::WindowedSincInterpolator::getBaseLatency();
+constexpr double resamplerDelay = (double) juce::LagrangeInterpolator::getBaseLatency();
 constexpr int pullPiece = 1024;
 // How much faster or slower the library runs while it takes up its timeline error after a seek.
 constexpr double slipRate = 0.02;

@@ -104,7 +104,7 @@ private:
     Side side = Side::none;
     double factor = 1.0;            // input samples read per output sample, at unity tempo
     double resamplerPosition = 1.0; // mirrors the interpolators' own read position
-    juce::WindowedSincInterpolator resamplers[2];
+    juce::LagrangeInterpolator resamplers[2];
     juce::AudioBuffer<float> staging;   // carried input + a new piece, before the resampler
     juce::AudioBuffer<float> resampled; // the resampler's output, before the library
     juce::AudioBuffer<float> linear;    // the fifo unwrapped, after the library

@@ -274,7 +274,7 @@ void pacedBench (benchmark::State& state, bool threaded, int blockSize, int even
     const int blocksPerEvent = blockSize <= 128 ? 8 : 4;
     juce::Random random (42);
 
-    std::vector<double> eventBlocks, steadyBlocks;
+    std::vector<double> eventBlocks, steadyBlocks, eventCpu, steadyCpu;
 
     for (auto _ : state)
     {
@@ -296,9 +296,12 @@ void pacedBench (benchmark::State& state, bool threaded, int blockSize, int even
 
                 out.clear();
                 const auto t0 = Clock::now();
+                const double c0 = threadCpuSeconds();
                 player.render (out, blockSize, {});
+                const double c = (threadCpuSeconds() - c0) / budget;
                 const double t = std::chrono::duration<double> (Clock::now() - t0).count() / budget;
                 (b < 2 ? eventBlocks : steadyBlocks).push_back (t);
+                (b < 2 ? eventCpu : steadyCpu).push_back (c);
             }
         }
     }
@@ -323,6 +326,11 @@ void pacedBench (benchmark::State& state, bool threaded, int blockSize, int even
     benchrun::record (pacedKey (threaded, blockSize, "median"), quantile (all, 0.5));
     benchrun::record (pacedKey (threaded, blockSize, "steadyworst"), quantile (steadyBlocks, 1.0));
     benchrun::record (pacedKey (threaded, blockSize, "events"), events);
+    // The thread's own CPU time per block leaves out the time other programs of a shared machine
+    // took the core away.
+    benchrun::record (pacedKey (threaded, blockSize, "cpuworst"), quantile (eventCpu, 1.0));
+    benchrun::record (pacedKey (threaded, blockSize, "cpup99"), quantile (eventCpu, 0.99));
+    benchrun::record (pacedKey (threaded, blockSize, "cpusteadyworst"), quantile (steadyCpu, 1.0));
 }
 } // namespace
 
@@ -376,7 +384,7 @@ void printPreviewStretchSummary (std::FILE* out)
 
     std::fprintf (out, "\nPreview stretcher, 44.1 kHz sound at 48 kHz, tempo x1.25, %d-frame blocks, measured side by side.\n", block);
     std::fprintf (out, "present: fine engine, short window, pitch by the library (HighConsistency).\n");
-    std::fprintf (out, "outer: fine engine, short window at unity pitch, pitch and rate by JUCE's windowed-sinc resampler.\n\n");
+    std::fprintf (out, "outer: fine engine, short window at unity pitch, pitch and rate by JUCE's Lagrange interpolator.\n\n");
     std::fprintf (out, "  %-6s %-14s %-14s %-12s %-18s %-18s\n", "shift", "present ms/s", "outer ms/s", "outer/present",
                   "present residual", "outer residual");
 
@@ -401,7 +409,9 @@ void printPreviewStretchSummary (std::FILE* out)
         }
 
     std::fprintf (out, "\n  Starts and seeks in a paced loop (PreviewPlayer::render, +3 st, tempo x1.25), as a fraction of the block's budget:\n");
-    std::fprintf (out, "  %-22s %-8s %-10s %-12s %-12s %s\n", "run", "events", "median", "event p99", "event worst", "worst steady block");
+    std::fprintf (out, "  Wall-clock time of each block, and (cpu) the thread's own CPU time, which leaves out preemption.\n");
+    std::fprintf (out, "  %-22s %-8s %-10s %-12s %-12s %-14s %-12s %-12s %s\n", "run", "events", "median", "event p99", "event worst",
+                  "steady worst", "cpu p99", "cpu worst", "cpu steady worst");
 
     for (int blockSize : { 128, 512 })
         for (bool threaded : { true, false })
@@ -410,11 +420,14 @@ void printPreviewStretchSummary (std::FILE* out)
                 continue;
 
             const auto name = std::string (threaded ? "priming thread" : "primed in block") + "/" + std::to_string (blockSize);
-            std::fprintf (out, "  %-22s %-8s %-10s %-12s %-12s %s\n", name.c_str(),
+            std::fprintf (out, "  %-22s %-8s %-10s %-12s %-12s %-14s %-12s %-12s %s\n", name.c_str(),
                           number (median (pacedKey (threaded, blockSize, "events")), 0).c_str(),
                           benchrun::percent (median (pacedKey (threaded, blockSize, "median"))).c_str(),
                           benchrun::percent (median (pacedKey (threaded, blockSize, "p99"))).c_str(),
                           benchrun::percent (median (pacedKey (threaded, blockSize, "worst"))).c_str(),
-                          benchrun::percent (median (pacedKey (threaded, blockSize, "steadyworst"))).c_str());
+                          benchrun::percent (median (pacedKey (threaded, blockSize, "steadyworst"))).c_str(),
+                          benchrun::percent (median (pacedKey (threaded, blockSize, "cpup99"))).c_str(),
+                          benchrun::percent (median (pacedKey (threaded, blockSize, "cpuworst"))).c_str(),
+                          benchrun::percent (median (pacedKey (threaded, blockSize, "cpusteadyworst"))).c_str());
         }
 }

@@ -379,23 +379,24 @@ void printPreviewStretchSummary (std::FILE* out)
     using benchrun::median;
     using benchrun::number;
 
-    if (! median (key (configs[0], shifts[0], "ms")).has_value())
-        return;
-
-    std::fprintf (out, "\nPreview stretcher, 44.1 kHz sound at 48 kHz, tempo x1.25, %d-frame blocks, measured side by side.\n", block);
-    std::fprintf (out, "present: fine engine, short window, pitch by the library (HighConsistency).\n");
-    std::fprintf (out, "outer: fine engine, short window at unity pitch, pitch and rate by JUCE's Lagrange interpolator.\n\n");
-    std::fprintf (out, "  %-6s %-14s %-14s %-12s %-18s %-18s\n", "shift", "present ms/s", "outer ms/s", "outer/present",
-                  "present residual", "outer residual");
-
-    for (auto st : shifts)
+    if (median (key (configs[0], shifts[0], "ms")).has_value())
     {
-        const auto p = median (key (configs[0], st, "ms"));
-        const auto o = median (key (configs[1], st, "ms"));
-        std::fprintf (out, "  %+-6.0f %-14s %-14s %-12s %-18s %-18s\n", st, number (p).c_str(), number (o).c_str(),
-                      p && o && *p > 0 ? (number (*o / *p) + " x").c_str() : "-",
-                      (number (median (key (configs[0], st, "db")), 1) + " dB").c_str(),
-                      (number (median (key (configs[1], st, "db")), 1) + " dB").c_str());
+        std::fprintf (out, "\nPreview stretcher, 44.1 kHz sound at 48 kHz, tempo x1.25, %d-frame blocks, measured side by side.\n", block);
+        std::fprintf (out, "present: fine engine, short window, pitch by the library (HighConsistency).\n");
+        std::fprintf (out, "outer: fine engine, short window at unity pitch, pitch and rate by JUCE's Lagrange interpolator.\n\n");
+        std::fprintf (out, "  %-6s %-14s %-14s %-12s %-18s %-18s\n", "shift", "present ms/s", "outer ms/s", "outer/present",
+                      "present residual", "outer residual");
+
+        for (auto st : shifts)
+        {
+            const auto p = median (key (configs[0], st, "ms"));
+            const auto o = median (key (configs[1], st, "ms"));
+            std::fprintf (out, "  %+-6.0f %-14s %-14s %-12s %-18s %-18s\n", st, number (p).c_str(), number (o).c_str(),
+                          p && o && *p > 0 ? (number (*o / *p) + " x").c_str() : "-",
+                          (number (median (key (configs[0], st, "db")), 1) + " dB").c_str(),
+                          (number (median (key (configs[1], st, "db")), 1) + " dB").c_str());
+        }
+
     }
 
     std::fprintf (out, "\n  JUCE resamplers alone (one channel): ns per output sample, residual after fitting the partials\n");

@@ -549,7 +549,8 @@ void PreviewPlayer::renderSpan (int offset, int n, double g)
 
     if (fading != nullptr)
     {
-        renderLane (*fading, fadeBuffer, offset, n, g);
+        // The old stretcher fades out of the output it already holds, without further work.
+        renderLane (*fading, fadeBuffer, offset, n, 0.0);
 
         for (int c = 0; c < sound->buffer.getNumChannels(); ++c)
         {
@@ -598,9 +599,9 @@ void PreviewPlayer::renderLane (Lane& lane, juce::AudioBuffer<float>& into, int 
 {
     auto& stretcher = lane.forChannels (sound->buffer.getNumChannels());
     const int capacity = inputBuffer.getNumSamples();
-    const double want = n * g + lane.inputCarry;
+    const double want = g > 0.0 ? n * g + lane.inputCarry : 0.0;
     const int take = (int) juce::jlimit (0.0, (double) capacity, std::trunc (want));
-    lane.inputCarry = want - take;
+    lane.inputCarry = g > 0.0 ? want - take : lane.inputCarry;
 
     fetchInto (inputBuffer, *sound, lane.readPosition, take, options.loop);
     lane.readPosition += take;

@@ -16,7 +16,7 @@ constexpr double outputRate = 48000.0;
 constexpr int block = 512;
 constexpr double tempo = 1.25; // 100 -> 125 bpm
 constexpr double timedSeconds = 8.0;
-constexpr double partials[] = { 220.0, 330.0, 550.0, 770.0 };
+constexpr double partials[] = { 220.0, 330.0, 550.0, 770.0, 1760.0, 3520.0, 7040.0 };
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
 struct Config

@@ -144,14 +144,16 @@ void PreviewPlayer::render (juce::AudioBuffer<float>& output, int numSamples, co
 
     if (stretch != stretching)
     {
+        // Onto the plain path at once; onto the stretched one once its stretcher is ready, the
+        // plain path playing on until then (unless a start or seek is pending anyway).
+        plainUntilReady = stretch && ! restartPending;
+        restartFollows = plainUntilReady;
+
+        if (! restartPending)
+            startPosition = displayPosition;
+
         stretching = stretch;
         restartPending = true;
-        startPosition = displayPosition;
-
-        // Onto the plain path at once; onto the stretched one once its stretcher is ready, the
-        // plain path playing on until then.
-        restartFollows = stretch;
-        plainUntilReady = stretch;
 
         if (! stretch)
             dropLanes();

@@ -11,8 +11,8 @@ namespace RubberBand { class RubberBandStretcher; }
 // Rubber Band (real-time mode) does the work; its variable output is evened out by keeping a
 // cushion of output ready, and its start delay is dropped on a seek so that output lines up with
 // the seek position.
-// Threading: configure on a preparing thread; everything else on one thread at a time (the audio
-// thread for previews). Nothing but configure allocates.
+// Threading: configure on a preparing thread; everything else on one thread at a time (a preview's
+// priming thread, then its audio thread). Nothing but configure allocates.
 class TimeStretcher final
 {
 public:
@@ -56,10 +56,8 @@ public:
     int getNumChannels() const noexcept { return channels; }
     bool isFinerEngine() const noexcept { return finer; }
 
-    // The stretcher's own time ratio in the outer-resampler configuration (output over input
-    // duration inside the library), and the delay correction the table gives for it, in the
-    // library's output samples.
-    double libraryTimeRatio() const noexcept { return timeRatio; }
+    // How far the library's output runs late (or, below 0, early) after a seek at this time ratio
+    // of its own, in its output samples: the shipped table, measured at unity pitch.
     static double delayCorrection (double libraryRatio);
 
     // Output samples that had to be filled with silence because the stretcher had none ready.

@@ -19,7 +19,7 @@ constexpr double timedSeconds = 6.0;
 constexpr int blockSizes[] = { 128, 512 };
 
 // Goals for the stretched path's median cost, as a fraction of the block's budget.
-double stretchedGoal (int block) { return block <= 128 ? 0.12 : 0.08; }
+double stretchedGoal (int block) { return block <= 128 ? 0.06 : 0.05; }
 
 enum class Path { plain, stretched };
 

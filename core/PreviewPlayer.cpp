@@ -76,7 +76,7 @@ void PreviewPlayer::prepare (double rate, int newBlockSize)
 
     active = fading = nullptr;
     awaited = 0;
-    plainUntilReady = false;
+    plainUntilReady = fadeFromPlain = false;
     outputBuffer.clear();
     makeChime();
 
@@ -169,7 +169,7 @@ void PreviewPlayer::render (juce::AudioBuffer<float>& output, int numSamples, co
         if (stretching)
             renderStretched (n, ratio);
         else
-            renderPlain (0, n);
+            renderPlain (0, n, outputBuffer);
 
         if (markAudibly)
             addWatermark (n);
@@ -211,7 +211,7 @@ void PreviewPlayer::syncToHost (const HostTransport& host, int numSamples)
     hostWasRunning = hostRunning;
 }
 
-void PreviewPlayer::renderPlain (int offset, int n)
+void PreviewPlayer::renderPlain (int offset, int n, juce::AudioBuffer<float>& into)
 {
     if (restartPending)
     {
@@ -238,7 +238,7 @@ void PreviewPlayer::renderPlain (int offset, int n)
         }
 
         for (int c = 0; c < channels; ++c)
-            outputBuffer.setSample (c, i, velmoranth::cubicInterpolate (sound->buffer.getReadPointer (c), len,
+            into.setSample (c, i, velmoranth::cubicInterpolate (sound->buffer.getReadPointer (c), len,
                                                                         plainPosition, loop));
 
         plainPosition += step;
@@ -443,6 +443,8 @@ void PreviewPlayer::activate (Lane& lane)
     if (fading != nullptr)
         fading->state = laneFading;
 
+    // From the plain path the fade is from its own output, which goes on from where it was.
+    fadeFromPlain = fading == nullptr && plainUntilReady;
     active = &lane;
     lane.state = laneActive;
     displayPosition = lane.startPosition;
@@ -464,6 +466,7 @@ void PreviewPlayer::dropLanes()
 
     awaited = 0;
     holdDisplay = false;
+    fadeFromPlain = false;
 }
 
 void PreviewPlayer::renderStretched (int n, double ratio)
@@ -541,7 +544,7 @@ void PreviewPlayer::renderSpan (int offset, int n, double g)
         // Until the first stretcher is ready: the plain path plays on after a switch, otherwise
         // this is silence.
         if (plainUntilReady)
-            renderPlain (offset, n);
+            renderPlain (offset, n, outputBuffer);
 
         return;
     }
@@ -549,10 +552,22 @@ void PreviewPlayer::renderSpan (int offset, int n, double g)
     const int len = soundLength();
     renderLane (*active, outputBuffer, offset, n, g);
 
-    if (fading != nullptr)
+    if (fading != nullptr || fadeFromPlain)
     {
         // The old stretcher fades out of the output it already holds, without further work.
-        renderLane (*fading, fadeBuffer, offset, n, 0.0);
+        if (fading != nullptr)
+        {
+            renderLane (*fading, fadeBuffer, offset, n, 0.0);
+        }
+        else
+        {
+            const auto keepPosition = displayPosition;
+            const bool keepPlaying = playing;
+            fadeBuffer.clear (offset, n);
+            renderPlain (offset, n, fadeBuffer);
+            displayPosition = keepPosition;
+            playing = keepPlaying;
+        }
 
         for (int c = 0; c < sound->buffer.getNumChannels(); ++c)
         {
@@ -570,8 +585,11 @@ void PreviewPlayer::renderSpan (int offset, int n, double g)
 
         if (fadeDone >= fadeLength)
         {
-            fading->state = laneFree;
+            if (fading != nullptr)
+                fading->state = laneFree;
+
             fading = nullptr;
+            fadeFromPlain = false;
         }
     }
 

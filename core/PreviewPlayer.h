@@ -99,7 +99,7 @@ private:
     void fetchInto (juce::AudioBuffer<float>& buffer, const velmoranth::Sound& s, double from, int count, bool loop) const;
 
     void syncToHost (const HostTransport& host, int numSamples);
-    void renderPlain (int offset, int n);
+    void renderPlain (int offset, int n, juce::AudioBuffer<float>& into);
     void renderStretched (int n, double ratio);
     void addMappedChannels (juce::AudioBuffer<float>& output, int offset, int n) const;
     void addWatermark (int n);
@@ -139,6 +139,7 @@ private:
     juce::uint64 awaited = 0;      // request the audio thread waits for; 0 = none
     juce::uint64 soundSerial = 0;  // grows with every start
     bool plainUntilReady = false;  // a switch from the plain path plays on until the stretcher is ready
+    bool fadeFromPlain = false;    // ... and is then crossfaded into it
     bool restartFollows = false;   // the pending restart continues what plays (pitch, host, path)
     bool holdDisplay = false;      // a seek shows its target while the old preview plays on
     bool primeOnRenderThread = false;

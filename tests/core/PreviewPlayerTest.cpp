@@ -533,3 +533,24 @@ TEST (PreviewPlayerPriming, HostReAlignmentLandsOnTheBeat)
     const double beats = 0.5 + 21 * beatsPerBlock;
     EXPECT_NEAR (rig.player.getState().positionSeconds, beats / 4.0 * 2.0, 1.0e-3);
 }
+
+// Leaving the plain path (the pitch moved off 0): the plain path plays on until the stretcher is
+// ready and is crossfaded into it.
+TEST (PreviewPlayerPriming, SwitchFromThePlainPathHasNoGapOrClick)
+{
+    ThreadRig rig;
+    rig.player.start (toneSound (10.0, 400.0), {}, false);
+    auto plain = rig.run (20);
+    const float ownStep = largestStep (plain);
+
+    rig.player.setOptions (options (0, 0, 2.0));
+    auto change = rig.run (1);
+    rig.player.waitUntilPrimed();
+    auto after = rig.run (100);
+    change.insert (change.end(), after.begin(), after.end());
+
+    EXPECT_EQ (silentBlocks (change, ThreadRig::block), 0);
+    EXPECT_LT (largestStep (change), 2.0f * ownStep + 0.02f);
+    EXPECT_NEAR (testaudio::zeroCrossingFrequency (after.data() + 4800, (int) after.size() - 4800, 48000),
+                 400.0 * std::pow (2.0, 2.0 / 12.0), 3.0);
+}

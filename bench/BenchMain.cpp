@@ -1,6 +1,7 @@
 #include "BenchRun.h"
 #include "InstrumentBench.h"
 #include "PreviewBench.h"
+#include "PreviewStretchBench.h"
 #include "StretcherBench.h"
 
 #include <juce_events/juce_events.h>
@@ -22,6 +23,7 @@ int main (int argc, char** argv)
 
     registerPreviewBenchmarks (settings);
     registerStretcherBenchmarks (settings);
+    registerPreviewStretchBenchmarks (settings);
     registerInstrumentBenchmarks (settings);
     benchmark::AddCustomContext ("juce", juce::SystemStats::getJUCEVersion().toStdString());
 
@@ -30,6 +32,7 @@ int main (int argc, char** argv)
     auto* summary = settings.summaryToStderr ? stderr : stdout;
     printPreviewSummary (summary);
     printStretcherSummary (summary);
+    printPreviewStretchSummary (summary);
     printInstrumentSummary (summary);
     std::fflush (summary);
 

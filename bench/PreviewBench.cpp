@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -18,7 +19,7 @@ constexpr double timedSeconds = 6.0;
 constexpr int blockSizes[] = { 128, 512 };
 
 // Goals for the stretched path's median cost, as a fraction of the block's budget.
-double stretchedGoal (int block) { return block <= 128 ? 0.12 : 0.08; }
+double stretchedGoal (int block) { return block <= 128 ? 0.06 : 0.05; }
 
 enum class Path { plain, stretched };
 
@@ -98,10 +99,17 @@ void processBlockBench (benchmark::State& state, Path path, int block)
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
 
-    // The first block after a start primes the stretcher, a one-off cost seen on its own.
+    // The first block after a start asks for the stretcher, a one-off cost seen on its own; it is
+    // primed on the player's own thread, and the timing starts once it plays.
     const auto firstStart = Clock::now();
     processor.processBlock (buffer, midi);
     const double firstBlock = secondsSince (firstStart);
+
+    for (int i = 0; i < 2000 && benchaudio::countSilentFrames (buffer, block) == block; ++i)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        processor.processBlock (buffer, midi);
+    }
 
     for (int i = blocksFor (warmUpSeconds, block); --i >= 0;)
         processor.processBlock (buffer, midi);

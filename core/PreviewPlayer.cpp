@@ -1,6 +1,7 @@
 #include "core/PreviewPlayer.h"
 #include "core/TempoMath.h"
 
+#include <chrono>
 #include <cmath>
 
 using velmoranth::Sound;
@@ -11,8 +12,22 @@ bool validRate (double rate) { return std::isfinite (rate) && rate > 0.0; }
 }
 
 //==============================================================================
+PreviewPlayer::PreviewPlayer()
+{
+    primer = std::thread ([this] { primerLoop(); });
+}
+
+PreviewPlayer::~PreviewPlayer()
+{
+    quit = true;
+    wake.release();
+    primer.join();
+}
+
 void PreviewPlayer::prepare (double rate, int newBlockSize)
 {
+    // No lane is primed while the lanes are configured.
+    const std::scoped_lock primerLock (primerMutex);
     const juce::SpinLock::ScopedLockType sl (lock);
 
     sampleRate = validRate (rate) ? rate : 44100.0;
@@ -20,9 +35,6 @@ void PreviewPlayer::prepare (double rate, int newBlockSize)
 
     const int capacity = 10 * blockSize + (int) (2.0 * sampleRate);
     const auto r = (float) sampleRate;
-
-    monoStretcher.configure (sampleRate, 1, (int) (r * 0.1f), (int) (r * 0.04f), true, capacity);
-    stereoStretcher.configure (sampleRate, 2, (int) (r * 0.1f), (int) (r * 0.04f), true, capacity);
 
     auto reshape = [] (juce::AudioBuffer<float>& b, int channels, int samples)
     {
@@ -34,23 +46,42 @@ void PreviewPlayer::prepare (double rate, int newBlockSize)
     };
 
     reshape (inputBuffer, 2, capacity);
+    reshape (primerBuffer, 2, capacity);
     reshape (outputBuffer, 2, blockSize);
+    reshape (fadeBuffer, 2, blockSize);
+    fadeLength = juce::jmax (32, (int) std::lround (0.005 * sampleRate));
 
-    // One run on silence so that the first real chunk finds everything warmed up.
-    for (auto* stretcher : { &monoStretcher, &stereoStretcher })
+    // The library at unity pitch with the pitch and rate change outside it: it costs about half,
+    // allocates nothing when the pitch changes, and takes any factor a sound and output rate give.
+    constexpr auto engine = TimeStretcher::Engine::outerResampler;
+
+    for (auto& lane : lanes)
     {
-        inputBuffer.clear();
-        stretcher->outputSeek (inputBuffer.getArrayOfReadPointers(),
-                               juce::jmin (stretcher->outputSeekLength (4.0f), capacity));
-        stretcher->process (inputBuffer.getArrayOfReadPointers(), juce::jmin (4 * blockSize, capacity),
-                            outputBuffer.getArrayOfWritePointers(), blockSize);
-        stretcher->reset();
+        for (auto* stretcher : { &lane.mono, &lane.stereo })
+        {
+            stretcher->configure (sampleRate, stretcher == &lane.mono ? 1 : 2, (int) (r * 0.1f), (int) (r * 0.04f),
+                                  true, capacity, engine);
+
+            // One run on silence so that the first real chunk finds everything warmed up.
+            inputBuffer.clear();
+            stretcher->outputSeek (inputBuffer.getArrayOfReadPointers(),
+                                   juce::jmin (stretcher->outputSeekLength (4.0f), capacity));
+            stretcher->process (inputBuffer.getArrayOfReadPointers(), juce::jmin (4 * blockSize, capacity),
+                                outputBuffer.getArrayOfWritePointers(), blockSize);
+            stretcher->reset();
+        }
+
+        lane.state = laneFree;
     }
 
+    active = fading = nullptr;
+    awaited = 0;
+    plainUntilReady = fadeFromPlain = false;
     outputBuffer.clear();
     makeChime();
 
     restartPending = true;
+    restartFollows = false;
     startPosition = displayPosition;
 }
 
@@ -113,9 +144,19 @@ void PreviewPlayer::render (juce::AudioBuffer<float>& output, int numSamples, co
 
     if (stretch != stretching)
     {
+        // Onto the plain path at once; onto the stretched one once its stretcher is ready, the
+        // plain path playing on until then (unless a start or seek is pending anyway).
+        plainUntilReady = stretch && ! restartPending;
+        restartFollows = plainUntilReady;
+
+        if (! restartPending)
+            startPosition = displayPosition;
+
         stretching = stretch;
         restartPending = true;
-        startPosition = displayPosition;
+
+        if (! stretch)
+            dropLanes();
     }
 
     syncToHost (host, numSamples);
@@ -128,7 +169,7 @@ void PreviewPlayer::render (juce::AudioBuffer<float>& output, int numSamples, co
         if (stretching)
             renderStretched (n, ratio);
         else
-            renderPlain (n);
+            renderPlain (0, n, outputBuffer);
 
         if (markAudibly)
             addWatermark (n);
@@ -157,6 +198,7 @@ void PreviewPlayer::syncToHost (const HostTransport& host, int numSamples)
 
             startPosition = displayPosition = plainPosition = x / loopBeats * soundLength();
             restartPending = true;
+            restartFollows = true;
         }
 
         expectedHostBeat = host.ppqPosition + (numSamples / sampleRate) * host.bpm / 60.0;
@@ -169,7 +211,7 @@ void PreviewPlayer::syncToHost (const HostTransport& host, int numSamples)
     hostWasRunning = hostRunning;
 }
 
-void PreviewPlayer::renderPlain (int n)
+void PreviewPlayer::renderPlain (int offset, int n, juce::AudioBuffer<float>& into)
 {
     if (restartPending)
     {
@@ -182,7 +224,7 @@ void PreviewPlayer::renderPlain (int n)
     const int channels = sound->buffer.getNumChannels();
     const bool loop = options.loop;
 
-    for (int i = 0; i < n; ++i)
+    for (int i = offset; i < offset + n; ++i)
     {
         if (plainPosition >= len)
         {
@@ -196,7 +238,7 @@ void PreviewPlayer::renderPlain (int n)
         }
 
         for (int c = 0; c < channels; ++c)
-            outputBuffer.setSample (c, i, velmoranth::cubicInterpolate (sound->buffer.getReadPointer (c), len,
+            into.setSample (c, i, velmoranth::cubicInterpolate (sound->buffer.getReadPointer (c), len,
                                                                         plainPosition, loop));
 
         plainPosition += step;
@@ -205,52 +247,363 @@ void PreviewPlayer::renderPlain (int n)
     displayPosition = plainPosition;
 }
 
-void PreviewPlayer::primeStretcher (TimeStretcher& stretcher, double g)
+//==============================================================================
+void PreviewPlayer::postRequest (double position, double g, double transpose, juce::int64 dueAt)
 {
-    const int capacity = inputBuffer.getNumSamples();
-    const int k = juce::jlimit (1, capacity, stretcher.outputSeekLength ((float) g));
+    // One writer (the audio thread); the priming thread retries while the count is odd or moved.
+    const auto seq = request.sequence.load (std::memory_order_relaxed);
+    request.sequence.store (seq + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+    request.serial.store (++requestCounter, std::memory_order_relaxed);
+    request.soundSerial.store (soundSerial, std::memory_order_relaxed);
+    request.position.store (position, std::memory_order_relaxed);
+    request.rate.store (g, std::memory_order_relaxed);
+    request.transpose.store (transpose, std::memory_order_relaxed);
+    request.dueAt.store (dueAt, std::memory_order_relaxed);
+    request.loop.store (options.loop, std::memory_order_relaxed);
+    request.sequence.store (seq + 2, std::memory_order_release);
+    awaited = requestCounter;
 
-    readPosition = std::floor (startPosition);
-    fetchSource (k);
-    stretcher.outputSeek (inputBuffer.getArrayOfReadPointers(), k);
+    if (! primeOnRenderThread)
+    {
+        wake.release();
+        return;
+    }
 
-    inputCarry = 0.0;
+    // Tests: primed here and now.
+    for (auto& lane : lanes)
+    {
+        int expected = laneFree;
+
+        if (lane.state.compare_exchange_strong (expected, lanePriming))
+        {
+            primeLane (lane, readRequest(), *sound, primerBuffer);
+            lane.state.store (laneReady, std::memory_order_release);
+            primedUpTo = requestCounter;
+            return;
+        }
+    }
+}
+
+PreviewPlayer::RequestCopy PreviewPlayer::readRequest() const
+{
+    RequestCopy r;
+
+    for (;;)
+    {
+        const auto before = request.sequence.load (std::memory_order_acquire);
+
+        if ((before & 1) != 0)
+        {
+            std::this_thread::yield();
+            continue;
+        }
+
+        r.serial = request.serial.load (std::memory_order_relaxed);
+        r.soundSerial = request.soundSerial.load (std::memory_order_relaxed);
+        r.position = request.position.load (std::memory_order_relaxed);
+        r.rate = request.rate.load (std::memory_order_relaxed);
+        r.transpose = request.transpose.load (std::memory_order_relaxed);
+        r.dueAt = request.dueAt.load (std::memory_order_relaxed);
+        r.loop = request.loop.load (std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_acquire);
+
+        if (request.sequence.load (std::memory_order_relaxed) == before)
+            return r;
+    }
+}
+
+void PreviewPlayer::primerLoop()
+{
+    juce::uint64 done = 0;
+
+    while (! quit)
+    {
+        wake.acquire();
+
+        while (! quit)
+        {
+            const auto r = readRequest();
+
+            if (r.serial == done)
+                break;
+
+            std::shared_ptr<Sound> s;
+
+            {
+                const std::scoped_lock sl (primerSoundMutex);
+
+                if (primerSoundSerial == r.soundSerial)
+                    s = primerSound;
+            }
+
+            // A request for a sound that has been replaced is dropped: the new one asks again.
+            if (s == nullptr || s->buffer.getNumSamples() < 4)
+            {
+                done = r.serial;
+                primedUpTo = done;
+                break;
+            }
+
+            std::unique_lock primerLock (primerMutex);
+            Lane* lane = nullptr;
+
+            for (auto& l : lanes)
+            {
+                int expected = laneFree;
+
+                if (l.state.compare_exchange_strong (expected, lanePriming))
+                {
+                    lane = &l;
+                    break;
+                }
+            }
+
+            if (lane == nullptr)
+            {
+                // Every lane is in use: the audio thread frees one at its next block.
+                primerLock.unlock();
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                continue;
+            }
+
+            primeLane (*lane, r, *s, primerBuffer);
+            lane->state.store (laneReady, std::memory_order_release);
+            done = r.serial;
+            primedUpTo = done;
+        }
+    }
+}
+
+void PreviewPlayer::waitUntilPrimed() const
+{
+    const auto wanted = request.serial.load();
+
+    while (primedUpTo.load() < wanted)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+
+bool PreviewPlayer::primeLane (Lane& lane, const RequestCopy& r, const Sound& s, juce::AudioBuffer<float>& buffer)
+{
+    auto& stretcher = lane.forChannels (s.buffer.getNumChannels());
+    const int capacity = buffer.getNumSamples();
+
+    stretcher.setTransposeFactor ((float) r.transpose, 0.0f);
+    const int k = juce::jlimit (1, capacity, stretcher.outputSeekLength ((float) r.rate));
+    const double from = std::floor (r.position);
+
+    fetchInto (buffer, s, from, k, r.loop);
+    stretcher.outputSeek (buffer.getArrayOfReadPointers(), k);
+
+    lane.serial = r.serial;
+    lane.soundSerial = r.soundSerial;
+    lane.transpose = r.transpose;
+    lane.startPosition = r.position;
+    lane.readPosition = from + k;
+    lane.inputCarry = 0.0;
+    lane.dueAt = r.dueAt;
+
+    if (r.loop)
+        lane.readPosition = std::fmod (lane.readPosition, (double) s.buffer.getNumSamples());
+
+    return true;
+}
+
+PreviewPlayer::Lane* PreviewPlayer::readyLane()
+{
+    Lane* found = nullptr;
+
+    for (auto& lane : lanes)
+    {
+        if (lane.state.load (std::memory_order_acquire) != laneReady)
+            continue;
+
+        if (lane.serial == awaited && lane.soundSerial == soundSerial)
+        {
+            found = &lane;
+        }
+        else
+        {
+            int expected = laneReady;
+            lane.state.compare_exchange_strong (expected, laneFree);
+        }
+    }
+
+    return found;
+}
+
+void PreviewPlayer::activate (Lane& lane)
+{
+    if (fading != nullptr)
+        fading->state = laneFree;
+
+    fading = active;
+    fadeDone = 0;
+
+    if (fading != nullptr)
+        fading->state = laneFading;
+
+    // From the plain path the fade is from its own output, which goes on from where it was.
+    fadeFromPlain = fading == nullptr && plainUntilReady;
+    active = &lane;
+    lane.state = laneActive;
+    displayPosition = lane.startPosition;
+    awaited = 0;
+    holdDisplay = false;
+    plainUntilReady = false;
     tailCountdown = -1;
-    displayPosition = startPosition;
-    restartPending = false;
-    readPosition += k;
+}
+
+void PreviewPlayer::dropLanes()
+{
+    for (auto** lane : { &active, &fading })
+    {
+        if (*lane != nullptr)
+            (*lane)->state = laneFree;
+
+        *lane = nullptr;
+    }
+
+    awaited = 0;
+    holdDisplay = false;
+    fadeFromPlain = false;
 }
 
 void PreviewPlayer::renderStretched (int n, double ratio)
 {
-    auto& stretcher = sound->buffer.getNumChannels() == 1 ? monoStretcher : stereoStretcher;
     const double f = sound->sampleRate / sampleRate;
     const double g = f * ratio;
-    const int capacity = inputBuffer.getNumSamples();
-    const int len = soundLength();
+    const double transpose = std::pow (2.0, options.semitones / 12.0) * f;
 
-    stretcher.setTransposeFactor ((float) (std::pow (2.0, options.semitones / 12.0) * f), 0.0f);
+    // A new pitch is a restart at the current position, handed over like any other.
+    if (! restartPending && active != nullptr && awaited == 0 && std::abs (active->transpose / transpose - 1.0) > 1.0e-9)
+    {
+        restartPending = true;
+        restartFollows = true;
+        startPosition = displayPosition;
+    }
 
     if (restartPending)
-        primeStretcher (stretcher, g);
+    {
+        restartPending = false;
+        tailCountdown = -1;
 
-    const double want = n * g + inputCarry;
-    const int take = (int) juce::jlimit (0.0, (double) capacity, std::trunc (want));
-    inputCarry = want - take;
+        // The lanes of a sound that has been replaced cannot play on.
+        for (auto** lane : { &active, &fading })
+        {
+            if (*lane != nullptr && (*lane)->soundSerial != soundSerial)
+            {
+                (*lane)->state = laneFree;
+                *lane = nullptr;
+            }
+        }
 
-    fetchSource (take);
-    readPosition += take;
+        // A restart that continues what plays is asked for a little ahead, and takes over exactly
+        // there, so that the hand-over neither skips nor repeats; a seek or a start takes over as
+        // soon as it is ready and shows its target meanwhile.
+        const int lead = primeOnRenderThread ? 0 : juce::jmax (2 * blockSize, (int) std::lround (0.02 * sampleRate));
+        const bool follows = restartFollows && lead > 0 && (active != nullptr || plainUntilReady);
+        const double speed = plainUntilReady ? f : g;
+        double position = follows ? startPosition + lead * speed : startPosition;
 
-    stretcher.process (inputBuffer.getArrayOfReadPointers(), take, outputBuffer.getArrayOfWritePointers(), n);
-    displayPosition += n * g;
+        if (options.loop)
+            position = std::fmod (position, (double) soundLength());
+
+        holdDisplay = ! follows;
+        displayPosition = startPosition;
+        postRequest (position, g, transpose, follows ? outputCounter + lead : 0);
+        restartFollows = false;
+    }
+
+    for (int offset = 0; offset < n && playing;)
+    {
+        int span = n - offset;
+
+        if (awaited != 0)
+        {
+            if (auto* lane = readyLane())
+            {
+                const auto now = outputCounter + offset;
+
+                if (lane->dueAt <= now)
+                    activate (*lane);
+                else if (lane->dueAt < now + span)
+                    span = (int) (lane->dueAt - now);
+            }
+        }
+
+        renderSpan (offset, span, g);
+        offset += span;
+    }
+}
+
+void PreviewPlayer::renderSpan (int offset, int n, double g)
+{
+    if (active == nullptr)
+    {
+        // Until the first stretcher is ready: the plain path plays on after a switch, otherwise
+        // this is silence.
+        if (plainUntilReady)
+            renderPlain (offset, n, outputBuffer);
+
+        return;
+    }
+
+    const int len = soundLength();
+    renderLane (*active, outputBuffer, offset, n, g);
+
+    if (fading != nullptr || fadeFromPlain)
+    {
+        // The old stretcher fades out of the output it already holds, without further work.
+        if (fading != nullptr)
+        {
+            renderLane (*fading, fadeBuffer, offset, n, 0.0);
+        }
+        else
+        {
+            const auto keepPosition = displayPosition;
+            const bool keepPlaying = playing;
+            fadeBuffer.clear (offset, n);
+            renderPlain (offset, n, fadeBuffer);
+            displayPosition = keepPosition;
+            playing = keepPlaying;
+        }
+
+        for (int c = 0; c < sound->buffer.getNumChannels(); ++c)
+        {
+            auto* out = outputBuffer.getWritePointer (c, offset);
+            const auto* old = fadeBuffer.getReadPointer (c, offset);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float w = juce::jmin (1.0f, (float) (fadeDone + i + 1) / (float) fadeLength);
+                out[i] = out[i] * w + old[i] * (1.0f - w);
+            }
+        }
+
+        fadeDone += n;
+
+        if (fadeDone >= fadeLength)
+        {
+            if (fading != nullptr)
+                fading->state = laneFree;
+
+            fading = nullptr;
+            fadeFromPlain = false;
+        }
+    }
+
+    if (! holdDisplay)
+        displayPosition += n * g;
 
     if (options.loop)
     {
         displayPosition = std::fmod (displayPosition, (double) len);
-        readPosition = std::fmod (readPosition, (double) len);
     }
     else if (displayPosition >= len)
     {
+        auto& stretcher = active->forChannels (sound->buffer.getNumChannels());
+
         if (tailCountdown < 0)
             tailCountdown = stretcher.inputLatency() + stretcher.outputLatency();
 
@@ -262,12 +615,29 @@ void PreviewPlayer::renderStretched (int n, double ratio)
     }
 }
 
-void PreviewPlayer::fetchSource (int count)
+void PreviewPlayer::renderLane (Lane& lane, juce::AudioBuffer<float>& into, int offset, int n, double g)
 {
-    const int len = soundLength();
-    const int channels = sound->buffer.getNumChannels();
-    const bool loop = options.loop;
-    const auto base = (juce::int64) std::trunc (readPosition);
+    auto& stretcher = lane.forChannels (sound->buffer.getNumChannels());
+    const int capacity = inputBuffer.getNumSamples();
+    const double want = g > 0.0 ? n * g + lane.inputCarry : 0.0;
+    const int take = (int) juce::jlimit (0.0, (double) capacity, std::trunc (want));
+    lane.inputCarry = g > 0.0 ? want - take : lane.inputCarry;
+
+    fetchInto (inputBuffer, *sound, lane.readPosition, take, options.loop);
+    lane.readPosition += take;
+
+    if (options.loop)
+        lane.readPosition = std::fmod (lane.readPosition, (double) soundLength());
+
+    float* outputs[2] = { into.getWritePointer (0, offset), into.getWritePointer (1, offset) };
+    stretcher.process (inputBuffer.getArrayOfReadPointers(), take, outputs, n);
+}
+
+void PreviewPlayer::fetchInto (juce::AudioBuffer<float>& buffer, const Sound& s, double from, int count, bool loop) const
+{
+    const int len = s.buffer.getNumSamples();
+    const int channels = s.buffer.getNumChannels();
+    const auto base = (juce::int64) std::trunc (from);
 
     // Copied in runs: a run inside the sound, a run of silence outside it, or a wrap.
     for (int j = 0; j < count;)
@@ -289,14 +659,14 @@ void PreviewPlayer::fetchSource (int count)
             run = (int) juce::jmin ((juce::int64) (count - j), (juce::int64) len - index);
 
             for (int c = 0; c < channels; ++c)
-                inputBuffer.copyFrom (c, j, sound->buffer, c, (int) index, run);
+                buffer.copyFrom (c, j, s.buffer, c, (int) index, run);
         }
         else
         {
             run = index < 0 ? (int) juce::jmin ((juce::int64) (count - j), -index) : count - j;
 
             for (int c = 0; c < channels; ++c)
-                juce::FloatVectorOperations::clear (inputBuffer.getWritePointer (c, j), run);
+                juce::FloatVectorOperations::clear (buffer.getWritePointer (c, j), run);
         }
 
         j += run;
@@ -358,11 +728,21 @@ void PreviewPlayer::addWatermark (int n)
 //==============================================================================
 void PreviewPlayer::start (std::shared_ptr<Sound> newSound, const PlayOptions& newOptions, bool mark)
 {
-    std::shared_ptr<Sound> replaced;
+    std::shared_ptr<Sound> replaced, replacedForPrimer;
+    const auto serial = ++soundSerialSource;
+
+    // The priming thread gets the sound before the audio thread can ask for it.
+    {
+        const std::scoped_lock sl (primerSoundMutex);
+        replacedForPrimer = std::exchange (primerSound, newSound);
+        primerSoundSerial = serial;
+    }
 
     {
         const juce::SpinLock::ScopedLockType sl (lock);
         replaced = std::exchange (sound, std::move (newSound));
+        soundSerial = serial;
+        restartFollows = false;
         options = newOptions;
         playing = sound != nullptr;
         expectedHostBeat = -1.0;
@@ -385,6 +765,7 @@ void PreviewPlayer::seek (double fraction)
     const double x = soundLength() * juce::jlimit (0.0, 1.0, fraction);
     displayPosition = startPosition = plainPosition = x;
     restartPending = true;
+    restartFollows = false;
     tailCountdown = -1;
     playing = true;
 }
@@ -399,13 +780,14 @@ void PreviewPlayer::setOptions (const PlayOptions& newOptions)
     {
         playing = true;
         restartPending = true;
+        restartFollows = false;
         startPosition = 0.0;
     }
 }
 
 void PreviewPlayer::stop()
 {
-    std::shared_ptr<Sound> replaced;
+    std::shared_ptr<Sound> replaced, replacedForPrimer;
 
     {
         const juce::SpinLock::ScopedLockType sl (lock);
@@ -413,6 +795,10 @@ void PreviewPlayer::stop()
         sound = nullptr;
         playing = false;
     }
+
+    const std::scoped_lock sl (primerSoundMutex);
+    replacedForPrimer = std::move (primerSound);
+    primerSound = nullptr;
 }
 
 PreviewState PreviewPlayer::getState() const

@@ -6,17 +6,27 @@
 #include "core/Sound.h"
 #include "core/TimeStretcher.h"
 
+#include <array>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <semaphore>
+#include <thread>
 #include <utility>
 
 // Plays one decoded sound through the output: at its own speed, or tempo-matched to a target or
 // the host's tempo, pitch-shifted, once or looped in step with the host.
 // Threading: render on the audio thread (try-locks only); everything else takes the lock fully
 // from the message thread, prepare from the host's preparing thread.
+// A stretched start, seek, pitch change or host re-alignment is primed on a thread of the
+// player's own, in one of a few lanes, and handed to the audio thread when ready: the preview that
+// was playing goes on until then and is crossfaded into the new one, so that priming never costs
+// the audio thread more than an ordinary block.
 class PreviewPlayer final
 {
 public:
-    PreviewPlayer() = default;
+    PreviewPlayer();
+    ~PreviewPlayer();
 
     void prepare (double rate, int blockSize);
     void render (juce::AudioBuffer<float>& output, int numSamples, const HostTransport& host); // audio thread
@@ -33,12 +43,64 @@ public:
 
     static constexpr float chimeGain = 0.2f;
 
+    // For tests that step the player block by block: priming then runs inside render, so that a
+    // restart takes effect in the block that asks for it. The processor never sets it.
+    void primeInsideRender (bool inside) { primeOnRenderThread = inside; }
+
+    // Blocks until the priming thread has finished what it was asked for (tests).
+    void waitUntilPrimed() const;
+
 private:
+    // A stretcher pair and where it reads; owned by whoever its state says.
+    enum LaneState : int { laneFree, lanePriming, laneReady, laneActive, laneFading };
+
+    struct Lane
+    {
+        TimeStretcher mono, stereo;
+        std::atomic<int> state { laneFree };
+        juce::uint64 serial = 0; // the request it was primed for
+        juce::uint64 soundSerial = 0;
+        double transpose = 1.0;
+        double startPosition = 0.0;
+        double readPosition = 0.0;
+        double inputCarry = 0.0;
+        juce::int64 dueAt = 0; // output sample at which it takes over; 0 = at once
+
+        TimeStretcher& forChannels (int channels) { return channels == 1 ? mono : stereo; }
+    };
+
+    // What the audio thread asks the priming thread for; published under a sequence count.
+    struct Request
+    {
+        std::atomic<juce::uint64> serial { 0 }, soundSerial { 0 };
+        std::atomic<double> position { 0.0 }, rate { 1.0 }, transpose { 1.0 };
+        std::atomic<juce::int64> dueAt { 0 };
+        std::atomic<bool> loop { false };
+        std::atomic<juce::uint32> sequence { 0 };
+    };
+
+    struct RequestCopy
+    {
+        juce::uint64 serial = 0, soundSerial = 0;
+        double position = 0, rate = 1, transpose = 1;
+        juce::int64 dueAt = 0;
+        bool loop = false;
+    };
+
+    void postRequest (double position, double g, double transpose, juce::int64 dueAt);
+    RequestCopy readRequest() const;
+    void primerLoop();
+    bool primeLane (Lane& lane, const RequestCopy& r, const velmoranth::Sound& s, juce::AudioBuffer<float>& buffer);
+    Lane* readyLane();
+    void activate (Lane& lane);
+    void renderSpan (int offset, int n, double g);
+    void renderLane (Lane& lane, juce::AudioBuffer<float>& into, int offset, int n, double g);
+    void dropLanes();
+    void fetchInto (juce::AudioBuffer<float>& buffer, const velmoranth::Sound& s, double from, int count, bool loop) const;
+
     void syncToHost (const HostTransport& host, int numSamples);
-    void renderPlain (int n);
+    void renderPlain (int offset, int n, juce::AudioBuffer<float>& into);
     void renderStretched (int n, double ratio);
-    void primeStretcher (TimeStretcher& stretcher, double g);
-    void fetchSource (int count);
     void addMappedChannels (juce::AudioBuffer<float>& output, int offset, int n) const;
     void addWatermark (int n);
     void makeChime();
@@ -64,11 +126,38 @@ private:
     double currentBpm = 0.0;
     double sampleRate = 44100.0;
     int blockSize = 512;
-    TimeStretcher monoStretcher;
-    TimeStretcher stereoStretcher;
     juce::AudioBuffer<float> inputBuffer;
     juce::AudioBuffer<float> outputBuffer;
     juce::AudioBuffer<float> chimeBuffer;
+
+    // The hand-over.
+    std::array<Lane, 3> lanes;
+    Lane* active = nullptr;
+    Lane* fading = nullptr;
+    int fadeDone = 0;
+    int fadeLength = 256;
+    juce::uint64 awaited = 0;      // request the audio thread waits for; 0 = none
+    juce::uint64 soundSerial = 0;  // grows with every start
+    bool plainUntilReady = false;  // a switch from the plain path plays on until the stretcher is ready
+    bool fadeFromPlain = false;    // ... and is then crossfaded into it
+    bool restartFollows = false;   // the pending restart continues what plays (pitch, host, path)
+    bool holdDisplay = false;      // a seek shows its target while the old preview plays on
+    bool primeOnRenderThread = false;
+    juce::AudioBuffer<float> fadeBuffer;
+    juce::AudioBuffer<float> primerBuffer; // the priming thread's input
+
+    Request request;
+    juce::uint64 requestCounter = 0;
+    std::mutex primerMutex;                // held while a lane is primed or the lanes are configured
+    mutable std::mutex primerSoundMutex;   // guards primerSound; never taken by the audio thread
+    std::shared_ptr<velmoranth::Sound> primerSound;
+    juce::uint64 primerSoundSerial = 0;
+    std::counting_semaphore<> wake { 0 };
+    std::atomic<juce::uint64> primedUpTo { 0 };
+    std::atomic<juce::uint64> soundSerialSource { 0 };
+    std::atomic<bool> quit { false };
+    std::thread primer;
+
 
     friend struct ProcessorTestAccess;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewPlayer)

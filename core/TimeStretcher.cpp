@@ -3,6 +3,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <rubberband/RubberBandStretcher.h>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
 
 using RubberBand::RubberBandStretcher;
 
@@ -21,7 +24,65 @@ struct CountingLogger final : RubberBandStretcher::Logger
 
 // Input goes to the library in pieces this long, so that its output ring never overflows.
 constexpr int feedPiece = 256;
+
+// The outer resampler's widest factor (a 192 kHz sound at 8 kHz, two octaves up) and its delay.
+constexpr double maxFactor = 128.0;
+constexpr double resamplerDelay = (double) juce::LagrangeInterpolator::getBaseLatency();
+constexpr int pullPiece = 1024;
+// How much faster or slower the library runs while it takes up its timeline error after a seek.
+constexpr double slipRate = 0.02;
+
+// Walks the interpolators' read position exactly as they do, without computing a sample: how many
+// outputs (at most maxOut) can be made from `available` new input samples, and how many inputs
+// they take.
+int resamplerOutputs (double& position, double speed, int maxOut, int available, int& pushes)
+{
+    int produced = 0;
+    pushes = 0;
+
+    while (produced < maxOut)
+    {
+        double p = position;
+        int k = 0;
+
+        while (p >= 1.0)
+        {
+            ++k;
+            p -= 1.0;
+        }
+
+        if (pushes + k > available)
+            break;
+
+        pushes += k;
+        position = p + speed;
+        ++produced;
+    }
+
+    return produced;
+}
+
+#include "core/StretcherDelayTable.h"
 } // namespace
+
+double TimeStretcher::delayCorrection (double libraryRatio)
+{
+    if (! (libraryRatio > 0.0))
+        return 0.0;
+
+    const double x = (std::log2 (libraryRatio) - stretcherDelays::firstOctave) / stretcherDelays::octaveStep;
+    const int last = (int) std::size (stretcherDelays::samples) - 1;
+
+    if (x <= 0.0)
+        return stretcherDelays::samples[0];
+
+    if (x >= last)
+        return stretcherDelays::samples[last];
+
+    const int i = (int) x;
+    const double t = x - i;
+    return stretcherDelays::samples[i] * (1.0 - t) + stretcherDelays::samples[i + 1] * t;
+}
 
 TimeStretcher::TimeStretcher() : libraryMessages (std::make_shared<std::atomic<int>> (0)) {}
 
@@ -38,15 +99,19 @@ void TimeStretcher::configure (double sampleRate, int numChannels, int blockSamp
         engine = blockSamples <= (int) std::ceil (rate * 0.1) ? Engine::finerShortWindow : Engine::finer;
 
     finer = engine != Engine::faster;
+    outer = engine == Engine::outerResampler;
 
     int options = RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionThreadingNever;
     options |= finer ? RubberBandStretcher::OptionEngineFiner : RubberBandStretcher::OptionEngineFaster;
 
-    // The library's start delay matches its output only in this mode: with the default one a
-    // shift up (or, in its quality mode, down) comes out early, by 12 to 25 ms an octave up.
-    options |= RubberBandStretcher::OptionPitchHighConsistency;
+    // With the library doing the pitch, its start delay matches its output only in this mode:
+    // with the default one a shift up (or, in its quality mode, down) comes out early, by 12 to
+    // 25 ms an octave up. At unity pitch the default mode never runs the library's resampler
+    // (which allocates on every new factor); its delay is corrected from the table instead.
+    if (! outer)
+        options |= RubberBandStretcher::OptionPitchHighConsistency;
 
-    if (engine == Engine::finerShortWindow)
+    if (engine == Engine::finerShortWindow || outer)
         options |= RubberBandStretcher::OptionWindowShort;
 
     const int maxInput = juce::jmax (1, maxInputSamples);
@@ -62,11 +127,19 @@ void TimeStretcher::configure (double sampleRate, int numChannels, int blockSamp
     fifo.setSize (channels, 4 * (maxInput + feedPiece) + 4 * cushion + 65536);
     silence.setSize (channels, feedPiece);
     silence.clear();
+    staging.setSize (channels, feedPiece + (int) maxFactor + 8);
+    resampled.setSize (channels, feedPiece + 8);
+    linear.setSize (channels, pullPiece + 8);
+    dropped.setSize (channels, pullPiece + 8);
+    factor = 1.0;
+    side = Side::none;
 
     // Warm up at the extremes, then settle at unity. The fine engine's resampler keeps a delay
     // that its start delay leaves out once it has run at another pitch, so it is warmed up at
     // unity pitch (it was built for the extremes and allocates nothing on a pitch change).
-    for (auto [t, p] : { std::pair { 0.25, 4.0 }, std::pair { 4.0, 0.25 }, std::pair { 1.0, 1.0 } })
+    const double widest = outer ? 8.0 : 4.0;
+
+    for (auto [t, p] : { std::pair { 1.0 / widest, 4.0 }, std::pair { widest, 0.25 }, std::pair { 1.0, 1.0 } })
     {
         stretcher->setTimeRatio (t);
         stretcher->setPitchScale (finer ? 1.0 : p);
@@ -87,6 +160,12 @@ void TimeStretcher::reset()
     if (stretcher != nullptr)
         stretcher->reset();
 
+    for (auto& r : resamplers)
+        r.reset();
+
+    resamplerPosition = 1.0;
+    carried = discardOutputs = 0;
+    slip = 0.0;
     fifoRead = fifoCount = pendingDiscard = 0;
     finished = false;
 }
@@ -108,8 +187,34 @@ void TimeStretcher::setRatios (double newTimeRatio, double newPitchScale)
 
 void TimeStretcher::setTransposeFactor (float factor, float)
 {
-    if (stretcher != nullptr && std::isfinite (factor) && factor > 0.0f)
+    if (stretcher == nullptr || ! std::isfinite (factor) || ! (factor > 0.0f))
+        return;
+
+    if (! outer)
+    {
         setRatios (timeRatio, juce::jlimit (0.0625, 16.0, (double) factor));
+        return;
+    }
+
+    const double f = juce::jlimit (1.0 / maxFactor, maxFactor, (double) factor);
+
+    if (juce::exactlyEqual (f, this->factor))
+        return;
+
+    // The library's own ratio follows in the next process call. A stream that ran without the
+    // resampler gets it now, on the side that keeps the library's work smallest.
+    this->factor = f;
+
+    if (side == Side::none && std::abs (f - 1.0) > 1.0e-9)
+    {
+        side = f > 1.0 ? Side::before : Side::after;
+
+        for (auto& r : resamplers)
+            r.reset();
+
+        resamplerPosition = 1.0;
+        carried = 0;
+    }
 }
 
 void TimeStretcher::setTransposeSemitones (float semitones, float tonalityLimit)
@@ -125,12 +230,28 @@ int TimeStretcher::inputLatency() const
     // What the library buffers before it gives output grows with the pitch factor (it resamples
     // upwards before stretching); measured with Rubber Band 3.1 and given a margin.
     const auto pad = (double) stretcher->getPreferredStartPad();
+
+    if (outer)
+    {
+        const double library = std::ceil (1.5 * pad) + 512.0;
+        return (int) std::ceil (factor > 1.0 ? library * factor + resamplerDelay + 2.0 : library);
+    }
+
     return (int) std::ceil (1.5 * pad * juce::jmax (1.0, pitchScale)) + 512;
 }
 
 int TimeStretcher::outputLatency() const
 {
-    return stretcher == nullptr ? 0 : (int) stretcher->getStartDelay() + cushion;
+    if (stretcher == nullptr)
+        return 0;
+
+    if (outer)
+    {
+        const double delay = (double) stretcher->getStartDelay() + juce::jmax (0.0, delayCorrection (timeRatio));
+        return (int) std::ceil (factor < 1.0 ? (delay + resamplerDelay) / factor : delay) + cushion;
+    }
+
+    return (int) stretcher->getStartDelay() + cushion;
 }
 
 int TimeStretcher::outputSeekLength (float playbackRate) const
@@ -229,20 +350,172 @@ int TimeStretcher::popInto (float* const* outputs, int count)
 }
 
 //==============================================================================
+void TimeStretcher::feedOuter (const float* const* inputs, int count)
+{
+    if (side != Side::before)
+    {
+        feed (inputs, count, false);
+        return;
+    }
+
+    // The resampler takes what it can of the carried input and the new piece; the few samples
+    // it leaves wait for the next piece.
+    for (int done = 0; done < count;)
+    {
+        const int n = juce::jmin (count - done, feedPiece);
+
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::copy (staging.getWritePointer (c, carried), inputs[c] + done, n);
+
+        carried += n;
+
+        // Several passes when the factor has fallen below one since the seek chose this side.
+        for (int made = resampled.getNumSamples(); made == resampled.getNumSamples();)
+        {
+            int pushes = 0;
+            double position = resamplerPosition;
+            made = resamplerOutputs (position, factor, resampled.getNumSamples(), carried, pushes);
+
+            for (int c = 0; c < channels; ++c)
+                resamplers[c].process (factor, staging.getReadPointer (c), resampled.getWritePointer (c), made);
+
+            resamplerPosition = position;
+            carried -= pushes;
+
+            for (int c = 0; c < channels; ++c)
+            {
+                auto* d = staging.getWritePointer (c);
+                std::memmove (d, d + pushes, sizeof (float) * (size_t) carried);
+            }
+
+            // The resampler's first outputs after a seek only fill its history; they are dropped.
+            const int skip = juce::jmin (discardOutputs, made);
+            discardOutputs -= skip;
+            const float* from[2] = {};
+
+            for (int c = 0; c < channels; ++c)
+                from[c] = resampled.getReadPointer (c, skip);
+
+            feed (from, made - skip, false);
+        }
+
+        done += n;
+    }
+}
+
+int TimeStretcher::readyOutput() const
+{
+    if (side != Side::after)
+        return fifoCount;
+
+    int pushes = 0;
+    double position = resamplerPosition;
+    return juce::jmax (0, resamplerOutputs (position, factor, std::numeric_limits<int>::max(), fifoCount, pushes)
+                              - discardOutputs);
+}
+
+int TimeStretcher::pullResampled (float* const* outputs, int count)
+{
+    if (side != Side::after)
+        return popInto (outputs, count);
+
+    const int fifoSize = fifo.getNumSamples();
+    int done = 0;
+
+    while (done < count)
+    {
+        // The resampler's first outputs after a seek only fill its history; they are dropped.
+        const bool dropping = discardOutputs > 0;
+        const int room = juce::jmax (1, (int) ((linear.getNumSamples() - 2) / factor));
+        const int want = juce::jmin (room, dropping ? juce::jmin (discardOutputs, pullPiece) : count - done);
+        int pushes = 0;
+        double position = resamplerPosition;
+        const int made = resamplerOutputs (position, factor, want, fifoCount, pushes);
+
+        if (made == 0)
+            break;
+
+        const float* from[2] = {};
+
+        for (int c = 0; c < channels; ++c)
+        {
+            if (fifoRead + pushes <= fifoSize)
+            {
+                from[c] = fifo.getReadPointer (c, fifoRead);
+            }
+            else
+            {
+                // The run wraps round the fifo's end: unwrapped into one piece first.
+                const int first = fifoSize - fifoRead;
+                auto* d = linear.getWritePointer (c);
+                juce::FloatVectorOperations::copy (d, fifo.getReadPointer (c, fifoRead), first);
+                juce::FloatVectorOperations::copy (d + first, fifo.getReadPointer (c, 0), pushes - first);
+                from[c] = d;
+            }
+
+            resamplers[c].process (factor, from[c], dropping ? dropped.getWritePointer (c) : outputs[c] + done, made);
+        }
+
+        resamplerPosition = position;
+        fifoRead = (fifoRead + pushes) % fifoSize;
+        fifoCount -= pushes;
+
+        if (dropping)
+            discardOutputs -= made;
+        else
+            done += made;
+    }
+
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::clear (outputs[c] + done, count - done);
+
+    return done;
+}
+
 void TimeStretcher::outputSeek (const float* const* inputs, int inputLength)
 {
     if (stretcher == nullptr)
         return;
 
     reset();
-    setRatios (1.0 / seekRate, pitchScale);
     totalInput = totalOutput = 0;
 
-    // The stream begins with the library's preferred run of silence before the seek point, and
-    // the output it gives for that run (its start delay) is dropped.
-    pendingDiscard = (int) stretcher->getStartDelay();
+    if (! outer)
+    {
+        setRatios (1.0 / seekRate, pitchScale);
+
+        // The stream begins with the library's preferred run of silence before the seek point, and
+        // the output it gives for that run (its start delay) is dropped.
+        pendingDiscard = (int) stretcher->getStartDelay();
+        feedSilence ((int) stretcher->getPreferredStartPad(), false);
+        feed (inputs, inputLength, false);
+        return;
+    }
+
+    side = std::abs (factor - 1.0) <= 1.0e-9 ? Side::none : (factor > 1.0 ? Side::before : Side::after);
+    setRatios (factor / seekRate, 1.0);
+
+    // The first output lines up with the seek point once the library's start delay and the
+    // resampler's are dropped. The library's later output runs early or late by what the table
+    // holds for this ratio; that difference is taken up by running it a little slower or faster
+    // over the first part of the stream, so that both the seek point and what follows line up.
+    const double startDelay = (double) stretcher->getStartDelay();
+    const double history = resamplerDelay - 1.0;
+    slip = -delayCorrection (timeRatio);
+
+    if (side == Side::after)
+    {
+        discardOutputs = (int) std::ceil (history / factor);
+        pendingDiscard = juce::jmax (0, (int) std::lround (startDelay + history - discardOutputs * factor));
+    }
+    else
+    {
+        discardOutputs = side == Side::before ? (int) std::ceil (history / factor) : 0;
+        pendingDiscard = (int) std::lround (startDelay);
+    }
+
     feedSilence ((int) stretcher->getPreferredStartPad(), false);
-    feed (inputs, inputLength, false);
+    feedOuter (inputs, inputLength);
 }
 
 void TimeStretcher::process (const float* const* inputs, int inputSamples, float* const* outputs, int outputSamples)
@@ -266,10 +539,18 @@ void TimeStretcher::process (const float* const* inputs, int inputSamples, float
 
         totalInput += inputSamples;
         totalOutput += outputSamples;
-        const double ratio = (double) totalOutput / (double) totalInput;
+        double ratio = (double) totalOutput / (double) totalInput * (outer ? factor : 1.0);
+
+        if (outer && slip != 0.0)
+        {
+            // What this call adds to (or takes from) the library's output, in its samples.
+            const double step = slipRate * outputSamples * (side == Side::after ? factor : 1.0);
+            ratio *= slip > 0.0 ? 1.0 + slipRate : 1.0 - slipRate;
+            slip = slip > 0.0 ? juce::jmax (0.0, slip - step) : juce::jmin (0.0, slip + step);
+        }
 
         if (std::abs (ratio / timeRatio - 1.0) > 1.0e-4)
-            setRatios (ratio, pitchScale);
+            setRatios (ratio, outer ? 1.0 : pitchScale);
 
         // Output is handed over as it is made, so a long call needs no room for all of it.
         for (int fed = 0; fed < inputSamples; fed += feedPiece)
@@ -280,15 +561,26 @@ void TimeStretcher::process (const float* const* inputs, int inputSamples, float
                 out[c] = outputs[c] + done;
             }
 
-            feed (in, juce::jmin (feedPiece, inputSamples - fed), false);
-            done += popInto (out, juce::jmin (fifoCount, outputSamples - done));
+            const int n = juce::jmin (feedPiece, inputSamples - fed);
+
+            if (outer)
+            {
+                feedOuter (in, n);
+                done += pullResampled (out, juce::jmin (readyOutput(), outputSamples - done));
+            }
+            else
+            {
+                feed (in, n, false);
+                done += popInto (out, juce::jmin (fifoCount, outputSamples - done));
+            }
         }
     }
 
     for (int c = 0; c < channels; ++c)
         out[c] = outputs[c] + done;
 
-    underrunSamples += outputSamples - done - popInto (out, outputSamples - done);
+    underrunSamples += outputSamples - done - (outer ? pullResampled (out, outputSamples - done)
+                                                     : popInto (out, outputSamples - done));
 }
 
 void TimeStretcher::flush (float* const* outputs, int outputSamples)
@@ -302,5 +594,8 @@ void TimeStretcher::flush (float* const* outputs, int outputSamples)
         finished = true;
     }
 
-    popInto (outputs, outputSamples);
+    if (outer)
+        pullResampled (outputs, outputSamples);
+    else
+        popInto (outputs, outputSamples);
 }

@@ -11,12 +11,15 @@ namespace RubberBand { class RubberBandStretcher; }
 // Rubber Band (real-time mode) does the work; its variable output is evened out by keeping a
 // cushion of output ready, and its start delay is dropped on a seek so that output lines up with
 // the seek position.
-// Threading: configure on a preparing thread; everything else on one thread at a time (the audio
-// thread for previews). Nothing but configure allocates.
+// Threading: configure on a preparing thread; everything else on one thread at a time (a preview's
+// priming thread, then its audio thread). Nothing but configure allocates.
 class TimeStretcher final
 {
 public:
-    enum class Engine { automatic, faster, finer, finerShortWindow };
+    // outerResampler: the fine engine's short window at unity pitch, with the pitch and the rate
+    // change done by a resampler outside it (before it when the stream is read faster, after it
+    // when slower) and its delay corrected from a table measured once for the library.
+    enum class Engine { automatic, faster, finer, finerShortWindow, outerResampler };
 
     TimeStretcher();
     ~TimeStretcher();
@@ -53,6 +56,10 @@ public:
     int getNumChannels() const noexcept { return channels; }
     bool isFinerEngine() const noexcept { return finer; }
 
+    // How far the library's output runs late (or, below 0, early) after a seek at this time ratio
+    // of its own, in its output samples: the shipped table, measured at unity pitch.
+    static double delayCorrection (double libraryRatio);
+
     // Output samples that had to be filled with silence because the stretcher had none ready.
     juce::int64 getUnderrunSamples() const noexcept { return underrunSamples; }
     // Messages the library tried to log (it only logs on misuse).
@@ -65,6 +72,10 @@ private:
     void drainLibrary();
     void discard (int count);
     int popInto (float* const* outputs, int count);
+    void feedOuter (const float* const* inputs, int count);
+    int readyOutput() const;
+    int pullResampled (float* const* outputs, int count);
+    void setOuterRatio();
 
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
     std::shared_ptr<std::atomic<int>> libraryMessages;
@@ -84,6 +95,21 @@ private:
     juce::int64 totalInput = 0;
     juce::int64 totalOutput = 0;
     bool finer = true;
+
+    // The outer resampler.
+    enum class Side { none, before, after };
+    bool outer = false;
+    Side side = Side::none;
+    double factor = 1.0;            // input samples read per output sample, at unity tempo
+    double resamplerPosition = 1.0; // mirrors the interpolators' own read position
+    juce::LagrangeInterpolator resamplers[2];
+    juce::AudioBuffer<float> staging;   // carried input + a new piece, before the resampler
+    juce::AudioBuffer<float> resampled; // the resampler's output, before the library
+    juce::AudioBuffer<float> linear;    // the fifo unwrapped, after the library
+    juce::AudioBuffer<float> dropped;   // resampler output that only fills its history
+    int carried = 0;
+    int discardOutputs = 0;
+    double slip = 0.0; // library output samples still to add (or, below 0, to take away)
     bool finished = false;
     juce::int64 underrunSamples = 0;
 

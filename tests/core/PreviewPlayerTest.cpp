@@ -7,8 +7,11 @@ namespace
 {
 struct Rig
 {
+    // Stepped block by block: the stretcher is primed inside render (the priming thread has its
+    // own tests below).
     Rig (double r = 48000.0, int b = 512, int outputChannels = 2) : rate (r), block (b), out (outputChannels, b)
     {
+        player.primeInsideRender (true);
         player.prepare (rate, block);
     }
 
@@ -393,4 +396,161 @@ TEST (PreviewPlayer, StopDropsTheSound)
     const auto s = rig.player.getState();
     EXPECT_FALSE (s.playing);
     EXPECT_EQ (s.durationSeconds, 0.0);
+}
+
+//==============================================================================
+// The priming thread: restarts are primed off the audio thread and handed over. Each step waits
+// for the priming thread to finish (waitUntilPrimed) before the blocks that check the result.
+namespace
+{
+struct ThreadRig
+{
+    ThreadRig() : out (2, block) { player.prepare (rate, block); }
+
+    // Renders blocks; returns channel 0 of all of them.
+    std::vector<float> run (int blocks, const HostTransport& host = {})
+    {
+        std::vector<float> all;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            out.clear();
+            player.render (out, block, host);
+            all.insert (all.end(), out.getReadPointer (0), out.getReadPointer (0) + block);
+        }
+
+        return all;
+    }
+
+    static constexpr double rate = 48000.0;
+    static constexpr int block = 256;
+    juce::AudioBuffer<float> out;
+    PreviewPlayer player;
+};
+
+// The largest step between neighbouring samples: a click shows as a step far above a tone's own.
+float largestStep (const std::vector<float>& v, size_t from = 1)
+{
+    float worst = 0.0f;
+
+    for (size_t i = juce::jmax ((size_t) 1, from); i < v.size(); ++i)
+        worst = juce::jmax (worst, std::abs (v[i] - v[i - 1]));
+
+    return worst;
+}
+
+int silentBlocks (const std::vector<float>& v, int block)
+{
+    int silent = 0;
+
+    for (size_t i = 0; i + (size_t) block <= v.size(); i += (size_t) block)
+        silent += testaudio::rms (v.data() + i, block) < 0.02 ? 1 : 0;
+
+    return silent;
+}
+
+std::shared_ptr<velmoranth::Sound> toneSound (double seconds, double frequency)
+{
+    return testaudio::makeSound (testaudio::makeBuffer (2, (int) (seconds * 48000), [=] (int, int i)
+                                                        { return 0.4f * testaudio::sine (frequency, 48000, i); }), 48000);
+}
+} // namespace
+
+TEST (PreviewPlayerPriming, StartSeekAndPitchChangeHandOverWithoutGapOrClick)
+{
+    ThreadRig rig;
+    rig.player.start (toneSound (10.0, 400.0), options (100, 125, 3, true), false);
+
+    // The first block asks for the stretcher; once it is primed the preview sounds.
+    rig.run (1);
+    rig.player.waitUntilPrimed();
+    auto first = rig.run (40);
+    EXPECT_EQ (silentBlocks (first, ThreadRig::block), 0);
+    // A tone's own step at this pitch is below 0.05.
+    const float ownStep = largestStep (first, 2048);
+    EXPECT_LT (ownStep, 0.06f);
+
+    // A seek: the old preview plays on until the new one is ready, so no block is silent, and
+    // the crossfade leaves no click.
+    rig.player.seek (0.5);
+    auto during = rig.run (1);
+    rig.player.waitUntilPrimed();
+    auto after = rig.run (40);
+    during.insert (during.end(), after.begin(), after.end());
+    EXPECT_EQ (silentBlocks (during, ThreadRig::block), 0);
+    EXPECT_LT (largestStep (during), 2.0f * ownStep + 0.02f);
+    EXPECT_NEAR (rig.player.getState().positionSeconds, 5.0 + 40 * ThreadRig::block / 48000.0 * 1.25, 0.01);
+
+    // A pitch change: the same hand-over, and the new pitch afterwards.
+    rig.player.setOptions (options (100, 125, 7, true));
+    auto change = rig.run (1);
+    rig.player.waitUntilPrimed();
+    auto later = rig.run (200);
+    change.insert (change.end(), later.begin(), later.end());
+    EXPECT_EQ (silentBlocks (change, ThreadRig::block), 0);
+    EXPECT_LT (largestStep (change), 2.0f * ownStep + 0.02f);
+    EXPECT_NEAR (testaudio::zeroCrossingFrequency (later.data() + 9600, (int) later.size() - 9600, 48000),
+                 400.0 * std::pow (2.0, 7.0 / 12.0), 4.0);
+}
+
+// A host jump re-aligns the loop through the hand-over: the new stretcher takes over a little
+// later, exactly where the host's beat then is.
+TEST (PreviewPlayerPriming, HostReAlignmentLandsOnTheBeat)
+{
+    ThreadRig rig;
+    // A 2 s sound at 120 bpm is a 4-beat loop; the host runs at 150, so the preview is stretched.
+    rig.player.start (toneSound (2.0, 300.0), options (120, 0, 0, true, true), false);
+    const double beatsPerBlock = ThreadRig::block / 48000.0 * 150.0 / 60.0;
+    HostTransport host { true, true, 150.0, 1.0 };
+
+    auto step = [&] (int blocks)
+    {
+        std::vector<float> all;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            auto one = rig.run (1, host);
+            all.insert (all.end(), one.begin(), one.end());
+            host.ppqPosition += beatsPerBlock;
+        }
+
+        return all;
+    };
+
+    step (1);
+    rig.player.waitUntilPrimed();
+    step (20);
+
+    // The host jumps back to beat 0.5.
+    host.ppqPosition = 0.5;
+    auto jump = step (1);
+    rig.player.waitUntilPrimed();
+    auto after = step (20);
+    jump.insert (jump.end(), after.begin(), after.end());
+    EXPECT_EQ (silentBlocks (jump, ThreadRig::block), 0);
+
+    // 21 blocks after the jump the loop is where the host is: (0.5 + 21 blocks) of 4 beats.
+    const double beats = 0.5 + 21 * beatsPerBlock;
+    EXPECT_NEAR (rig.player.getState().positionSeconds, beats / 4.0 * 2.0, 1.0e-3);
+}
+
+// Leaving the plain path (the pitch moved off 0): the plain path plays on until the stretcher is
+// ready and is crossfaded into it.
+TEST (PreviewPlayerPriming, SwitchFromThePlainPathHasNoGapOrClick)
+{
+    ThreadRig rig;
+    rig.player.start (toneSound (10.0, 400.0), {}, false);
+    auto plain = rig.run (20);
+    const float ownStep = largestStep (plain);
+
+    rig.player.setOptions (options (0, 0, 2.0));
+    auto change = rig.run (1);
+    rig.player.waitUntilPrimed();
+    auto after = rig.run (100);
+    change.insert (change.end(), after.begin(), after.end());
+
+    EXPECT_EQ (silentBlocks (change, ThreadRig::block), 0);
+    EXPECT_LT (largestStep (change), 2.0f * ownStep + 0.02f);
+    EXPECT_NEAR (testaudio::zeroCrossingFrequency (after.data() + 4800, (int) after.size() - 4800, 48000),
+                 400.0 * std::pow (2.0, 2.0 / 12.0), 3.0);
 }

@@ -2,7 +2,16 @@
 #include "TestAudio.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <vector>
+
+#include "core/StretcherDelayTable.h"
+
+namespace
+{
+const auto& stretcherDelaysForTests() { return stretcherDelays::samples; }
+}
 
 namespace
 {
@@ -154,4 +163,290 @@ TEST (TimeStretcher, SpeedChangesMidStreamTakeHold)
 
     EXPECT_EQ (s.stretcher.getUnderrunSamples(), 0);
     EXPECT_NEAR (testaudio::zeroCrossingFrequency (late.data(), (int) late.size(), rate), 250.0, 2.0);
+}
+
+//==============================================================================
+// The outer-resampler configuration: the library runs at unity pitch and a resampler outside it
+// does the pitch and the rate change. These cases play streams the way the preview player does:
+// a sound at soundRate played at outputRate, `ratio` times faster, shifted by `semitones`.
+namespace
+{
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+struct Playback
+{
+    double soundRate = 48000.0, outputRate = 48000.0, ratio = 1.0, semitones = 0.0;
+
+    double f() const { return soundRate / outputRate; }
+    double g() const { return f() * ratio; }
+    double transpose() const { return std::pow (2.0, semitones / 12.0) * f(); }
+};
+
+// Plays `input` (at the sound's rate) from its first sample and returns channel 0 of the output.
+std::vector<float> playOuter (const juce::AudioBuffer<float>& input, const Playback& p, int outputLength,
+                              juce::int64* underruns = nullptr, int blockSize = 512)
+{
+    TimeStretcher s;
+    const int capacity = 10 * blockSize + (int) (2.0 * p.outputRate);
+    const auto r = (float) p.outputRate;
+    s.configure (p.outputRate, input.getNumChannels(), (int) (r * 0.1f), (int) (r * 0.04f), true, capacity,
+                 TimeStretcher::Engine::outerResampler);
+    s.setTransposeFactor ((float) p.transpose());
+
+    const int seek = juce::jlimit (1, capacity, s.outputSeekLength ((float) p.g()));
+    juce::AudioBuffer<float> padded (input.getNumChannels(), input.getNumSamples() + capacity + 4 * blockSize);
+    padded.clear();
+
+    for (int c = 0; c < input.getNumChannels(); ++c)
+        padded.copyFrom (c, 0, input, c, 0, input.getNumSamples());
+
+    s.outputSeek (padded.getArrayOfReadPointers(), seek);
+
+    std::vector<float> out ((size_t) outputLength);
+    juce::AudioBuffer<float> chunk (input.getNumChannels(), blockSize);
+    double read = seek, carry = 0.0;
+
+    for (int done = 0; done < outputLength; done += blockSize)
+    {
+        const double want = blockSize * p.g() + carry;
+        const int take = (int) want;
+        carry = want - take;
+        const int at = juce::jmin ((int) read, padded.getNumSamples() - take);
+        const float* in[2] = { padded.getReadPointer (0, at), padded.getReadPointer (input.getNumChannels() - 1, at) };
+        read += take;
+        s.process (in, take, chunk.getArrayOfWritePointers(), blockSize);
+
+        for (int i = 0; i < blockSize && done + i < outputLength; ++i)
+            out[(size_t) (done + i)] = chunk.getSample (0, i);
+    }
+
+    if (underruns != nullptr)
+        *underruns = s.getUnderrunSamples();
+
+    return out;
+}
+
+// Index of the largest magnitude within [from, to).
+int peakWithin (const std::vector<float>& v, int from, int to)
+{
+    from = juce::jmax (0, from);
+    to = juce::jmin ((int) v.size(), to);
+    int best = from;
+
+    for (int i = from; i < to; ++i)
+        if (std::abs (v[(size_t) i]) > std::abs (v[(size_t) best]))
+            best = i;
+
+    return best;
+}
+
+// The first index within [from, to) that reaches half the largest magnitude there: a stretched
+// click is smeared over the window, and its onset stays put where its peak wanders.
+int onsetWithin (const std::vector<float>& v, int from, int to)
+{
+    const int peak = peakWithin (v, from, to);
+    const float half = 0.5f * std::abs (v[(size_t) peak]);
+
+    for (int i = juce::jmax (0, from); i < peak; ++i)
+        if (std::abs (v[(size_t) i]) >= half)
+            return i;
+
+    return peak;
+}
+
+// The energy centre of [from, to): where a smeared click sits, whichever of its lobes is largest.
+double centreWithin (const std::vector<float>& v, int from, int to)
+{
+    double sum = 0.0, weighted = 0.0;
+
+    for (int i = juce::jmax (0, from); i < juce::jmin ((int) v.size(), to); ++i)
+    {
+        const double e = (double) v[(size_t) i] * v[(size_t) i];
+        sum += e;
+        weighted += e * i;
+    }
+
+    return sum > 0.0 ? weighted / sum : from;
+}
+
+struct Clicks
+{
+    juce::AudioBuffer<float> input;
+    std::vector<int> at; // input positions
+};
+
+Clicks clickTrain (double rate, double seconds, int count)
+{
+    Clicks c;
+    const int n = (int) (seconds * rate);
+    c.input = testaudio::makeBuffer (1, n, [] (int, int) { return 0.0f; });
+
+    for (int k = 0; k < count; ++k)
+    {
+        const int i = (int) ((double) k * (n - 1) / count);
+        c.at.push_back (i);
+        c.input.setSample (0, i, 1.0f);
+    }
+
+    return c;
+}
+
+// Where each click comes out relative to where it belongs, in output samples.
+std::vector<double> clickErrors (const Playback& p, double inputSeconds, int count)
+{
+    const auto clicks = clickTrain (p.soundRate, inputSeconds, count);
+    const double outPerIn = 1.0 / p.g();
+    const int length = (int) (clicks.input.getNumSamples() * outPerIn) + (int) (0.2 * p.outputRate);
+    const auto out = playOuter (clicks.input, p, length);
+    const int window = (int) (0.03 * p.outputRate);
+    std::vector<double> errors;
+
+    for (int i : clicks.at)
+    {
+        const double expected = i * outPerIn;
+        errors.push_back (onsetWithin (out, (int) expected - window, (int) expected + window) - expected);
+    }
+
+    return errors;
+}
+
+// The median error of the later clicks: the library places a transient to within about a hop
+// of its time, so single clicks scatter round the delay the table holds.
+double laterMedian (std::vector<double> v)
+{
+    v.erase (v.begin());
+    std::sort (v.begin(), v.end());
+    return v[v.size() / 2];
+}
+} // namespace
+
+// The shipped delay table matches the library: at each ratio, later clicks come out where they
+// belong. With VELMORANTH_WRITE_DELAY_TABLE=<path of core/StretcherDelayTable.h> it measures the
+// library afresh and writes the table there.
+TEST (TimeStretcherDelayTable, MatchesTheLibrary)
+{
+    const auto target = juce::SystemStats::getEnvironmentVariable ("VELMORANTH_WRITE_DELAY_TABLE", {});
+    const int count = (int) std::size (stretcherDelaysForTests());
+    std::vector<double> measured;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double ratio = std::pow (2.0, -3.0 + 0.25 * i); // the library's time ratio
+        const double e = target.isEmpty() && sanitized && i % 4 != 0 ? 0.0
+                                                                    : laterMedian (clickErrors ({ 48000, 48000, 1.0 / ratio, 0 },
+                                                                                              juce::jmax (1.5, 6.0 / ratio), 24));
+        measured.push_back (stretcherDelaysForTests()[(size_t) i] + e);
+
+        // Past a stretch of 4 the library's transients scatter by more than the check allows;
+        // those entries are kept as measured.
+        if (target.isEmpty() && ratio <= 4.0)
+            EXPECT_LE (std::abs (e), 0.002 * 48000) << "time ratio " << ratio;
+    }
+
+    if (target.isNotEmpty())
+    {
+        juce::String numbers;
+
+        for (auto v : measured)
+            numbers << (numbers.isEmpty() ? "" : ", ") << juce::String (v, 1);
+
+        auto text = juce::File (target).loadFileAsString();
+        const auto from = text.indexOf ("samples[] = {");
+        const auto to = text.indexOf (from, "};");
+        ASSERT_TRUE (from >= 0 && to > from) << target;
+        text = text.substring (0, from) + "samples[] = { " + numbers + " " + text.substring (to);
+        ASSERT_TRUE (juce::File (target).replaceWithText (text));
+    }
+}
+
+// A click at the seek point comes out at the start, and the later ones where they belong, within
+// 5 ms, over the tempo and pitch range the player uses (and beyond it: ratios 0.5 and 2).
+TEST (TimeStretcherOuterResampler, ClicksComeOutWhereTheyBelong)
+{
+    struct Case { double ratio, semitones; };
+    std::vector<Case> cases;
+
+    for (double ratio : { 0.5, 0.8, 1.0, 1.25, 2.0 })
+        for (double st : { -12.0, -3.0, 0.0, 3.0, 12.0 })
+            cases.push_back ({ ratio, st });
+
+    cases.push_back ({ 1.0, -24.0 });
+    cases.push_back ({ 1.0, 24.0 });
+
+    for (size_t k = 0; k < cases.size(); ++k)
+    {
+        if (sanitized && k % 3 != 0)
+            continue;
+
+        const auto& c = cases[k];
+        const Playback p { 44100, 48000, c.ratio, c.semitones };
+        const auto errors = clickErrors (p, 2.4 * p.g() / (44100.0 / 48000.0), 8);
+        const double limit = 0.005 * p.outputRate;
+
+        EXPECT_LE (std::abs (errors[0]), limit) << "seek point, ratio " << c.ratio << ", " << c.semitones << " st";
+
+        // The timeline: the later clicks' median. The library places each transient to within
+        // about a hop of it (up to 12 ms here, more beyond a stretch of 3), so single clicks are
+        // held to a looser bound.
+        // At two octaves (the library stretching by 4 or a quarter) its transients scatter by up
+        // to 30 ms either way and only the seek point is held.
+        const double libraryRatio = std::pow (2.0, c.semitones / 12.0) / c.ratio;
+
+        if (std::abs (c.semitones) > 12.0)
+            continue;
+
+        std::vector<double> later (errors.begin() + 1, errors.end());
+        std::sort (later.begin(), later.end());
+        EXPECT_LE (std::abs (later[later.size() / 2]), limit) << "timeline, ratio " << c.ratio << ", " << c.semitones << " st";
+
+        if (libraryRatio > 0.3 && libraryRatio < 3.0)
+            EXPECT_LE (std::abs (later.front()) > std::abs (later.back()) ? std::abs (later.front()) : std::abs (later.back()),
+                       0.013 * p.outputRate) << "single click, ratio " << c.ratio << ", " << c.semitones << " st";
+    }
+}
+
+// A sine comes out at the shifted frequency with no silent run, for every shift the page can send
+// and sounds at 22.05, 44.1 and 48 kHz played at 44.1, 48 and 96 kHz.
+TEST (TimeStretcherOuterResampler, PitchIsRightAtEveryShiftAndRate)
+{
+    int k = 0;
+
+    for (double soundRate : { 22050.0, 44100.0, 48000.0 })
+    {
+        for (double outputRate : { 44100.0, 48000.0, 96000.0 })
+        {
+            for (double st : { -24.0, -12.0, -3.0, 0.0, 3.0, 12.0, 24.0 })
+            {
+                if (sanitized && ++k % 5 != 0)
+                    continue;
+
+                const Playback p { soundRate, outputRate, 0.8, st };
+                const double tone = 1000.0;
+                auto input = testaudio::makeBuffer (1, (int) (3.0 * soundRate), [=] (int, int i)
+                                                    { return 0.5f * testaudio::sine (tone, soundRate, i); });
+                juce::int64 underruns = 0;
+                const int length = (int) (1.0 * outputRate);
+                const auto out = playOuter (input, p, length, &underruns);
+                const double expected = tone * std::pow (2.0, st / 12.0);
+
+                // After the onset: the pitch, and no 10 ms window near silence.
+                const int from = (int) (0.2 * outputRate);
+                EXPECT_NEAR (testaudio::zeroCrossingFrequency (out.data() + from, length - from, outputRate), expected,
+                             expected * 0.01) << soundRate << " -> " << outputRate << ", " << st << " st";
+
+                const int window = (int) (0.01 * outputRate);
+                int silent = 0;
+
+                for (int i = from; i + window <= length; i += window)
+                    silent += testaudio::rms (out.data() + i, window) < 0.05 ? 1 : 0;
+
+                EXPECT_EQ (silent, 0) << soundRate << " -> " << outputRate << ", " << st << " st";
+                EXPECT_EQ (underruns, 0) << soundRate << " -> " << outputRate << ", " << st << " st";
+            }
+        }
+    }
 }

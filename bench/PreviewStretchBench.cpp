@@ -1,0 +1,434 @@
+#include "BenchRun.h"
+#include "PreviewStretchBench.h"
+#include "core/PreviewPlayer.h"
+#include "core/TimeStretcher.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <thread>
+
+namespace
+{
+constexpr double soundRate = 44100.0;
+constexpr double outputRate = 48000.0;
+constexpr int block = 512;
+constexpr double tempo = 1.25; // 100 -> 125 bpm
+constexpr double timedSeconds = 8.0;
+constexpr double partials[] = { 220.0, 330.0, 550.0, 770.0, 1760.0, 3520.0, 7040.0 };
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+struct Config
+{
+    TimeStretcher::Engine engine;
+    const char* name;
+};
+
+constexpr Config configs[] = {
+    { TimeStretcher::Engine::finerShortWindow, "present" },
+    { TimeStretcher::Engine::outerResampler, "outer" },
+};
+
+constexpr double shifts[] = { 3.0, 12.0, -12.0 };
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+// Steady partials, so that what does not fit them is the stretcher's error.
+const juce::AudioBuffer<float>& partialSignal()
+{
+    static const auto s = []
+    {
+        const int n = (int) ((timedSeconds * tempo + 4.0) * soundRate);
+        juce::AudioBuffer<float> b (2, n);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                double v = 0.0;
+
+                for (size_t k = 0; k < std::size (partials); ++k)
+                    v += 0.2 * std::sin (twoPi * partials[k] * i / soundRate + (double) (k + c));
+
+                b.setSample (c, i, (float) v);
+            }
+
+        return b;
+    }();
+    return s;
+}
+
+// Residual after a least-squares fit of sines and cosines at the expected frequencies, over one
+// window, in dB below the window's energy.
+double residualDb (const float* y, int n, const std::vector<double>& freqs, double rate)
+{
+    const int m = 2 * (int) freqs.size() + 1;
+    std::vector<double> a ((size_t) (m * m), 0.0), b ((size_t) m, 0.0), basis ((size_t) m);
+
+    auto fill = [&] (int i)
+    {
+        basis[0] = 1.0;
+
+        for (size_t k = 0; k < freqs.size(); ++k)
+        {
+            basis[1 + 2 * k] = std::sin (twoPi * freqs[k] * i / rate);
+            basis[2 + 2 * k] = std::cos (twoPi * freqs[k] * i / rate);
+        }
+    };
+
+    for (int i = 0; i < n; ++i)
+    {
+        fill (i);
+
+        for (int r = 0; r < m; ++r)
+        {
+            b[(size_t) r] += basis[(size_t) r] * y[i];
+
+            for (int c = 0; c < m; ++c)
+                a[(size_t) (r * m + c)] += basis[(size_t) r] * basis[(size_t) c];
+        }
+    }
+
+    // Gaussian elimination with partial pivoting.
+    for (int col = 0; col < m; ++col)
+    {
+        int pivot = col;
+
+        for (int r = col + 1; r < m; ++r)
+            if (std::abs (a[(size_t) (r * m + col)]) > std::abs (a[(size_t) (pivot * m + col)]))
+                pivot = r;
+
+        for (int c = 0; c < m; ++c)
+            std::swap (a[(size_t) (col * m + c)], a[(size_t) (pivot * m + c)]);
+
+        std::swap (b[(size_t) col], b[(size_t) pivot]);
+
+        for (int r = col + 1; r < m; ++r)
+        {
+            const double factor = a[(size_t) (r * m + col)] / a[(size_t) (col * m + col)];
+
+            for (int c = col; c < m; ++c)
+                a[(size_t) (r * m + c)] -= factor * a[(size_t) (col * m + c)];
+
+            b[(size_t) r] -= factor * b[(size_t) col];
+        }
+    }
+
+    std::vector<double> x ((size_t) m);
+
+    for (int r = m - 1; r >= 0; --r)
+    {
+        double v = b[(size_t) r];
+
+        for (int c = r + 1; c < m; ++c)
+            v -= a[(size_t) (r * m + c)] * x[(size_t) c];
+
+        x[(size_t) r] = v / a[(size_t) (r * m + r)];
+    }
+
+    double energy = 0.0, residual = 0.0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        fill (i);
+        double fit = 0.0;
+
+        for (int k = 0; k < m; ++k)
+            fit += x[(size_t) k] * basis[(size_t) k];
+
+        energy += (double) y[i] * y[i];
+        residual += (y[i] - fit) * (y[i] - fit);
+    }
+
+    return 10.0 * std::log10 (juce::jmax (1.0e-20, residual) / juce::jmax (1.0e-20, energy));
+}
+
+std::string key (const Config& c, double st, const char* what)
+{
+    return std::string ("previewstretch/") + c.name + "/" + std::to_string ((int) st) + "/" + what;
+}
+
+// A 44.1 kHz sound played at 48 kHz, a quarter faster, shifted: the preview's own arithmetic.
+void configBench (benchmark::State& state, const Config& config, double semitones)
+{
+    const auto& input = partialSignal();
+    const double f = soundRate / outputRate;
+    const double g = f * tempo;
+    const int capacity = 10 * block + (int) (2.0 * outputRate);
+    const auto r = (float) outputRate;
+
+    TimeStretcher stretcher;
+    stretcher.configure (outputRate, 2, (int) (r * 0.1f), (int) (r * 0.04f), true, capacity, config.engine);
+    stretcher.setTransposeFactor ((float) (std::pow (2.0, semitones / 12.0) * f));
+
+    const int seek = juce::jlimit (1, capacity, stretcher.outputSeekLength ((float) g));
+    stretcher.outputSeek (input.getArrayOfReadPointers(), seek);
+
+    juce::AudioBuffer<float> chunk (2, block);
+    std::vector<float> out;
+    out.reserve ((size_t) (timedSeconds * outputRate) + block);
+    double read = seek, carry = 0.0;
+    double cpu = 0.0;
+
+    for (auto _ : state)
+    {
+        const double want = block * g + carry;
+        const int take = (int) want;
+        carry = want - take;
+        const float* in[2] = { input.getReadPointer (0, (int) read), input.getReadPointer (1, (int) read) };
+        read += take;
+
+        const double start = threadCpuSeconds();
+        stretcher.process (in, take, chunk.getArrayOfWritePointers(), block);
+        cpu += threadCpuSeconds() - start;
+
+        out.insert (out.end(), chunk.getReadPointer (0), chunk.getReadPointer (0) + block);
+    }
+
+    const double outputSeconds = (double) out.size() / outputRate;
+    const double ms = 1000.0 * cpu / outputSeconds;
+
+    std::vector<double> freqs;
+
+    for (auto p : partials)
+        freqs.push_back (p * std::pow (2.0, semitones / 12.0));
+
+    // Windows of 4096 samples from the second second on; the median.
+    std::vector<double> residuals;
+
+    for (size_t from = (size_t) outputRate; from + 4096 <= out.size(); from += 16384)
+        residuals.push_back (residualDb (out.data() + from, 4096, freqs, outputRate));
+
+    std::nth_element (residuals.begin(), residuals.begin() + (std::ptrdiff_t) (residuals.size() / 2), residuals.end());
+    const double quality = residuals[residuals.size() / 2];
+
+    state.counters["cpu_ms_per_s"] = ms;
+    state.counters["residual_db"] = quality;
+    benchrun::record (key (config, semitones, "ms"), ms);
+    benchrun::record (key (config, semitones, "db"), quality);
+}
+
+//==============================================================================
+// JUCE's resamplers on their own, at the factors a +3 shift of a 44.1 kHz sound at 48 kHz gives
+// up and down: cost per output sample and the residual after fitting the resampled partials.
+template <typename Interpolator>
+void resamplerBench (benchmark::State& state, const char* name, double speed)
+{
+    const auto& input = partialSignal();
+    std::vector<float> out ((size_t) block);
+    std::vector<float> all;
+    Interpolator interpolator;
+    int read = 0;
+    double cpu = 0.0;
+
+    for (auto _ : state)
+    {
+        const double start = threadCpuSeconds();
+        read += interpolator.process (speed, input.getReadPointer (0, read), out.data(), block);
+        cpu += threadCpuSeconds() - start;
+        all.insert (all.end(), out.begin(), out.end());
+    }
+
+    std::vector<double> freqs;
+
+    for (auto p : partials)
+        freqs.push_back (p * speed);
+
+    const double ns = 1.0e9 * cpu / (double) all.size();
+    const double db = residualDb (all.data() + 8192, 8192, freqs, soundRate);
+    state.counters["ns_per_sample"] = ns;
+    state.counters["residual_db"] = db;
+    const auto k = std::string ("resampler/") + name + "/" + benchrun::number (speed, 2);
+    benchrun::record (k + "/ns", ns);
+    benchrun::record (k + "/db", db);
+}
+
+//==============================================================================
+// Starts and seeks in a paced loop, as a host's audio thread would see them.
+using Clock = std::chrono::steady_clock;
+
+std::string pacedKey (bool threaded, int blockSize, const char* what)
+{
+    return std::string ("paced/") + (threaded ? "thread" : "inrender") + "/" + std::to_string (blockSize) + "/" + what;
+}
+
+void pacedBench (benchmark::State& state, bool threaded, int blockSize, int events)
+{
+    auto sound = std::make_shared<velmoranth::Sound>();
+    sound->buffer.makeCopyOf (partialSignal());
+    sound->sampleRate = soundRate;
+
+    PreviewPlayer player;
+    player.primeInsideRender (! threaded);
+    player.prepare (outputRate, blockSize);
+    PlayOptions options { 100.0, 125.0, 3.0, true, false };
+
+    juce::AudioBuffer<float> out (2, blockSize);
+    const auto period = std::chrono::duration<double> (blockSize / outputRate);
+    const double budget = blockSize / outputRate;
+    const int blocksPerEvent = blockSize <= 128 ? 8 : 4;
+    juce::Random random (42);
+
+    std::vector<double> eventBlocks, steadyBlocks, eventCpu, steadyCpu;
+
+    for (auto _ : state)
+    {
+        player.start (sound, options, false);
+        auto next = Clock::now();
+
+        for (int e = 0; e < events; ++e)
+        {
+            // Every fourth event restarts the sound; the others seek.
+            if (e % 4 == 0)
+                player.start (sound, options, false);
+            else
+                player.seek (random.nextDouble());
+
+            for (int b = 0; b < blocksPerEvent; ++b)
+            {
+                std::this_thread::sleep_until (next);
+                next += std::chrono::duration_cast<Clock::duration> (period);
+
+                out.clear();
+                const auto t0 = Clock::now();
+                const double c0 = threadCpuSeconds();
+                player.render (out, blockSize, {});
+                const double c = (threadCpuSeconds() - c0) / budget;
+                const double t = std::chrono::duration<double> (Clock::now() - t0).count() / budget;
+                (b < 2 ? eventBlocks : steadyBlocks).push_back (t);
+                (b < 2 ? eventCpu : steadyCpu).push_back (c);
+            }
+        }
+    }
+
+    player.stop();
+
+    auto quantile = [] (std::vector<double> v, double q)
+    {
+        std::sort (v.begin(), v.end());
+        return v.empty() ? 0.0 : v[(size_t) std::min ((double) v.size() - 1.0, q * (double) v.size())];
+    };
+
+    std::vector<double> all (eventBlocks);
+    all.insert (all.end(), steadyBlocks.begin(), steadyBlocks.end());
+
+    const double worst = quantile (eventBlocks, 1.0);
+    state.counters["worst_event_block"] = worst;
+    state.counters["p99_event_block"] = quantile (eventBlocks, 0.99);
+    state.counters["median_block"] = quantile (all, 0.5);
+    benchrun::record (pacedKey (threaded, blockSize, "worst"), worst);
+    benchrun::record (pacedKey (threaded, blockSize, "p99"), quantile (eventBlocks, 0.99));
+    benchrun::record (pacedKey (threaded, blockSize, "median"), quantile (all, 0.5));
+    benchrun::record (pacedKey (threaded, blockSize, "steadyworst"), quantile (steadyBlocks, 1.0));
+    benchrun::record (pacedKey (threaded, blockSize, "events"), events);
+    // The thread's own CPU time per block leaves out the time other programs of a shared machine
+    // took the core away.
+    benchrun::record (pacedKey (threaded, blockSize, "cpuworst"), quantile (eventCpu, 1.0));
+    benchrun::record (pacedKey (threaded, blockSize, "cpup99"), quantile (eventCpu, 0.99));
+    benchrun::record (pacedKey (threaded, blockSize, "cpusteadyworst"), quantile (steadyCpu, 1.0));
+}
+} // namespace
+
+void registerPreviewStretchBenchmarks (const benchrun::Settings& settings)
+{
+    for (auto st : shifts)
+    {
+        for (const auto& c : configs)
+        {
+            const auto name = std::string ("PreviewStretch/") + c.name + "/" + std::to_string ((int) st) + "st";
+            auto* b = benchmark::RegisterBenchmark (name.c_str(), [&c, st] (benchmark::State& s) { configBench (s, c, st); });
+            b->Unit (benchmark::kMillisecond)->Iterations ((int) (timedSeconds * outputRate / block));
+            settings.apply (*b);
+        }
+    }
+
+    for (double speed : { 1.0 / 1.09, 1.09 })
+    {
+        benchmark::RegisterBenchmark (("Resampler/WindowedSinc/" + benchrun::number (speed, 2)).c_str(),
+                                      [speed] (benchmark::State& s) { resamplerBench<juce::WindowedSincInterpolator> (s, "WindowedSinc", speed); })
+            ->Iterations (400);
+        benchmark::RegisterBenchmark (("Resampler/Lagrange/" + benchrun::number (speed, 2)).c_str(),
+                                      [speed] (benchmark::State& s) { resamplerBench<juce::LagrangeInterpolator> (s, "Lagrange", speed); })
+            ->Iterations (400);
+        benchmark::RegisterBenchmark (("Resampler/CatmullRom/" + benchrun::number (speed, 2)).c_str(),
+                                      [speed] (benchmark::State& s) { resamplerBench<juce::CatmullRomInterpolator> (s, "CatmullRom", speed); })
+            ->Iterations (400);
+    }
+
+    // Real time: one run each, however many repetitions the others get.
+    for (int blockSize : { 128, 512 })
+    {
+        for (bool threaded : { true, false })
+        {
+            const int events = threaded ? 1000 : 200;
+            const auto name = std::string ("PacedStartsAndSeeks/") + (threaded ? "thread" : "inrender") + "/block:"
+                            + std::to_string (blockSize);
+            benchmark::RegisterBenchmark (name.c_str(), [=] (benchmark::State& s) { pacedBench (s, threaded, blockSize, events); })
+                ->Iterations (1)->Repetitions (1)->Unit (benchmark::kSecond);
+        }
+    }
+}
+
+void printPreviewStretchSummary (std::FILE* out)
+{
+    using benchrun::median;
+    using benchrun::number;
+
+    if (median (key (configs[0], shifts[0], "ms")).has_value())
+    {
+        std::fprintf (out, "\nPreview stretcher, 44.1 kHz sound at 48 kHz, tempo x1.25, %d-frame blocks, measured side by side.\n", block);
+        std::fprintf (out, "present: fine engine, short window, pitch by the library (HighConsistency).\n");
+        std::fprintf (out, "outer: fine engine, short window at unity pitch, pitch and rate by JUCE's Lagrange interpolator.\n\n");
+        std::fprintf (out, "  %-6s %-14s %-14s %-12s %-18s %-18s\n", "shift", "present ms/s", "outer ms/s", "outer/present",
+                      "present residual", "outer residual");
+
+        for (auto st : shifts)
+        {
+            const auto p = median (key (configs[0], st, "ms"));
+            const auto o = median (key (configs[1], st, "ms"));
+            std::fprintf (out, "  %+-6.0f %-14s %-14s %-12s %-18s %-18s\n", st, number (p).c_str(), number (o).c_str(),
+                          p && o && *p > 0 ? (number (*o / *p) + " x").c_str() : "-",
+                          (number (median (key (configs[0], st, "db")), 1) + " dB").c_str(),
+                          (number (median (key (configs[1], st, "db")), 1) + " dB").c_str());
+        }
+
+    }
+
+    std::fprintf (out, "\n  JUCE resamplers alone (one channel): ns per output sample, residual after fitting the partials\n");
+
+    for (const char* name : { "WindowedSinc", "Lagrange", "CatmullRom" })
+        for (double speed : { 1.0 / 1.09, 1.09 })
+        {
+            const auto k = std::string ("resampler/") + name + "/" + number (speed, 2);
+            std::fprintf (out, "  %-13s speed %-5s %8s ns %10s dB\n", name, number (speed, 2).c_str(),
+                          number (median (k + "/ns"), 2).c_str(), number (median (k + "/db"), 1).c_str());
+        }
+
+    std::fprintf (out, "\n  Starts and seeks in a paced loop (PreviewPlayer::render, +3 st, tempo x1.25), as a fraction of the block's budget:\n");
+    std::fprintf (out, "  Wall-clock time of each block, and (cpu) the thread's own CPU time, which leaves out preemption.\n");
+    std::fprintf (out, "  %-22s %-8s %-10s %-12s %-12s %-14s %-12s %-12s %s\n", "run", "events", "median", "event p99", "event worst",
+                  "steady worst", "cpu p99", "cpu worst", "cpu steady worst");
+
+    for (int blockSize : { 128, 512 })
+        for (bool threaded : { true, false })
+        {
+            if (! median (pacedKey (threaded, blockSize, "worst")).has_value())
+                continue;
+
+            const auto name = std::string (threaded ? "priming thread" : "primed in block") + "/" + std::to_string (blockSize);
+            std::fprintf (out, "  %-22s %-8s %-10s %-12s %-12s %-14s %-12s %-12s %s\n", name.c_str(),
+                          number (median (pacedKey (threaded, blockSize, "events")), 0).c_str(),
+                          benchrun::percent (median (pacedKey (threaded, blockSize, "median"))).c_str(),
+                          benchrun::percent (median (pacedKey (threaded, blockSize, "p99"))).c_str(),
+                          benchrun::percent (median (pacedKey (threaded, blockSize, "worst"))).c_str(),
+                          benchrun::percent (median (pacedKey (threaded, blockSize, "steadyworst"))).c_str(),
+                          benchrun::percent (median (pacedKey (threaded, blockSize, "cpup99"))).c_str(),
+                          benchrun::percent (median (pacedKey (threaded, blockSize, "cpuworst"))).c_str(),
+                          benchrun::percent (median (pacedKey (threaded, blockSize, "cpusteadyworst"))).c_str());
+        }
+}

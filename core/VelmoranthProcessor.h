@@ -137,5 +137,8 @@ private:
     std::atomic<int> editorHeight { 0 };
     double sampleRate = 44100.0;
 
+    // The editor's harness reads the play options that the page set.
+    friend struct VelmoranthProcessorTestAccess;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoranthProcessor)
 };

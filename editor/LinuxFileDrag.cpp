@@ -207,7 +207,6 @@ private:
         }
     }
 
-
     void timerCallback() override
     {
         readEvents();
@@ -286,6 +285,8 @@ private:
     int lastX = -1, lastY = -1;
     juce::uint32 started = 0, releasedAt = 0, droppedAt = 0;
     juce::String uriList;
+
+    JUCE_DECLARE_NON_COPYABLE (Drag)
 };
 
 std::unique_ptr<Drag> current;

@@ -159,7 +159,6 @@ void EditorHarness::checkFolderChooser (PageDriver& page)
                   page.waitUntil ("window.__chooser.second !== null") && slot ("second") == "{\"ok\":false,\"cancelled\":true}", slot ("second"));
     page.roundTrips (10);
     report.check ("the first call never completes", slot ("first") == "null", slot ("first"));
-    juce::ignoreUnused (testServer);
 }
 
 void EditorHarness::checkResetAndCache (PageDriver& page)
@@ -214,7 +213,6 @@ void EditorHarness::checkRevealLibrary (PageDriver& page)
         juce::StringArray lines;
     } capture;
 
-    const auto blocked = home.getChildFile ("Blocked").getChildFile ("Library");
     report.check ("a library folder is set whose place is blocked later", store.setLibraryFolder (home.getChildFile ("Later")));
     home.getChildFile ("Later").deleteRecursively();
     home.getChildFile ("Later").replaceWithText ("a file");
@@ -227,7 +225,6 @@ void EditorHarness::checkRevealLibrary (PageDriver& page)
     report.check ("the failure is logged in one line", capture.lines.size() == 1 && capture.lines[0].startsWith (expectedStart)
                       && capture.lines[0].length() > expectedStart.length(), capture.lines.joinIntoString (" | "));
     report.check ("and nothing is opened", HarnessDesktop::openedLines (openerLog, 0).size() == before + 1);
-    juce::ignoreUnused (blocked);
     store.setLibraryFolder (velmoranth::CloudStore::getDefaultLibraryFolder());
 }
 

@@ -5,7 +5,9 @@ set(VELMORANTH_EDITOR_SOURCES
     editor/BridgeArguments.cpp
     editor/EditorRules.cpp
     editor/EmbeddedWebArchive.cpp
+    editor/LinuxFileDrag.cpp
     editor/LocalData.cpp
+    editor/PlatformLayer.cpp
     editor/VelmoranthEditor.cpp
     editor/VelmoranthEditorBrowser.cpp
     editor/VelmoranthEditorBridge.cpp
@@ -16,3 +18,10 @@ set(VELMORANTH_EDITOR_SOURCES
     editor/VelmoranthEditorNativesRenders.cpp
     editor/VelmoranthEditorNativesLocalData.cpp)
 list(TRANSFORM VELMORANTH_EDITOR_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")
+
+# On Linux the editor's file drags speak XDND to the X server themselves (editor/LinuxFileDrag.h).
+set(VELMORANTH_EDITOR_PLATFORM_LIBRARIES)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+    set(VELMORANTH_EDITOR_PLATFORM_LIBRARIES PkgConfig::X11)
+endif()

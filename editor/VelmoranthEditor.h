@@ -93,6 +93,11 @@ private:
     void setWatermark (const Args&, Completion);
     void setPlayOptions (const Args&, Completion);
     void getHostInfo (const Args&, Completion);
+
+    // Plays the stored copy of a sound, or asks the store for its preview when the page gave an
+    // acceptable link; answers "playing", "loading", "missing" or "error".
+    juce::String startPreviewOrFetch (const juce::String& id, double position, const juce::var& previewUrl);
+    // Starts the stored copy at a fraction of its length; true when the player started.
     bool playStoredSound (const juce::String& id, double position);
 
     // Downloads and drags (VelmoranthEditorNativesDownloads.cpp).
@@ -104,6 +109,8 @@ private:
     void startDragMany (const Args&, Completion);
     void dragFile (const Args&, Completion);
     void revealFile (const Args&, Completion);
+    // A file that exists below the current or the default library folder.
+    bool isLibraryFile (const juce::File& file) const;
 
     // Library and links (VelmoranthEditorNativesLibrary.cpp).
     void revealLibrary (const Args&, Completion);
@@ -112,6 +119,8 @@ private:
     void chooseLibraryFolder (const Args&, Completion);
     void resetLibraryFolder (const Args&, Completion);
     void clearPreviewCache (const Args&, Completion);
+    juce::var libraryInfo() const;
+    struct onLibraryFolderChosen;
 
     // Instruments (VelmoranthEditorNativesInstruments.cpp).
     void setKeyboardSound (const Args&, Completion);
@@ -138,9 +147,6 @@ private:
     bool titleBarConfigured = false;
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<Browser> browser;
-
-    // The end-to-end harness asks for preview fetches as the playback functions do.
-    friend struct VelmoranthEditorTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoranthEditor)
 };

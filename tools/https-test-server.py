@@ -16,6 +16,7 @@ Routes (n is a byte count; the bytes are a fixed pattern, byte i being i * 31 + 
   /dripnolength/n/ms  the same without a length
   /drop/n             chunked; sends n bytes, then 200 ms later breaks off inside a chunk with a reset
   /tone/ms            a WAV file: ms milliseconds of a 440 Hz tone, mono, 16-bit, 44.1 kHz
+  /slowtone/ms/pause  the same WAV file, its first 1024 bytes, then the rest after pause milliseconds
 Every other route accepts any query, which is ignored. Any host name gets the same routes.
 
   https-test-server.py --cert C --key K [--host 127.0.0.1] [--port 443] [--ready FILE]
@@ -157,6 +158,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             body = tone_wav(numbers[0])
             self.head(200, len(body))
             self.wfile.write(body)
+        elif name == "slowtone" and len(numbers) == 2:
+            body = tone_wav(numbers[0])
+            self.head(200, len(body))
+            self.wfile.write(body[:1024])
+            self.wfile.flush()
+            time.sleep(numbers[1] / 1000.0)
+            self.wfile.write(body[1024:])
         else:
             self.head(404, 0)
 

@@ -3,7 +3,8 @@
 #include "core/VelmoranthProcessor.h"
 
 // The tests' way to the engines of a processor and to the spin lock of each, so that a test can
-// hold a lock from a thread of its own as the message thread holds it during a change.
+// hold a lock from a thread of its own as the message thread holds it during a change, and read
+// back the play options that the page set.
 struct ProcessorTestAccess
 {
     static juce::SpinLock& previewLock (VelmoranthProcessor& p) { return p.previewPlayer.lock; }
@@ -11,4 +12,5 @@ struct ProcessorTestAccess
     static juce::SpinLock& clipLock (VelmoranthProcessor& p) { return p.midiClipPlayer.lock; }
 
     static const Sampler& sampler (const VelmoranthProcessor& p) { return p.sampler; }
+    static PlayOptions playOptions (const VelmoranthProcessor& p) { return p.playOptions; }
 };

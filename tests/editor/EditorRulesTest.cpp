@@ -76,3 +76,47 @@ TEST (NavigationGuard, AllowsOnlyTheResourceRootAndAboutBlank)
 
     EXPECT_FALSE (EditorRules::isAllowedNavigation ("https://example.com/", {}));
 }
+
+TEST (ExternalLinks, AllowsMailtoMagnetAndHttpsWithAProperHost)
+{
+    const auto longLink = [] (int length)
+    {
+        const juce::String start ("https://example.com/");
+        return start + juce::String::repeatedString ("a", length - start.length());
+    };
+
+    const struct { juce::String link; bool allowed; } rows[] = {
+        { "mailto:support@example.com", true },
+        { "MAILTO:support@example.com", false },
+        { "Mailto:support@example.com", false },
+        { "magnet:?xt=urn:btih:abc", true },
+        { "magnet:?dn=x", false },
+        { "https://example.com/", true },
+        { "https://example.com", true },
+        { "https://example.com:8443/path?q=1", true },
+        { "https://example.com?q=1", true },
+        { "https://a.b", true },
+        { "HTTPS://example.com/", false },
+        { "http://example.com/", false },
+        { "https://localhost/", false },
+        { "https:///path.x", false },
+        { "https://", false },
+        { "https://user@example.com/", false },
+        { "https://example.com/@me", true },
+        { "https://example.com/a b", false },
+        { "https://example.com/a\tb", false },
+        { "https://example.com/a\rb", false },
+        { "https://example.com/a\nb", false },
+        { "https://example.com/a\\b", false },
+        { "https://example.com/a\"b", false },
+        { "https://example.com/<b>", false },
+        { "javascript:alert(1)", false },
+        { "file:///etc/passwd", false },
+        { "", false },
+        { longLink (4096), true },
+        { longLink (4097), false },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (EditorRules::isAllowedExternalUrl (row.link), row.allowed) << row.link.substring (0, 60) << " (" << row.link.length() << ")";
+}

@@ -1,4 +1,5 @@
 #include "EditorHarness.h"
+#include "HarnessDesktop.h"
 #include "PageDriver.h"
 #include "TestAudio.h"
 #include "core/VelmoranthProcessor.h"
@@ -49,20 +50,11 @@ juce::String testServer (const juce::String& route)
 }
 } // namespace
 
-// Stands in for the playback functions, which ask the store for a preview's file and wait for it.
-struct VelmoranthEditorTestAccess
+EditorHarness::EditorHarness (juce::File homeFolder, juce::File screenshotFile, juce::File dropTargetProgram)
+    : home (std::move (homeFolder)), screenshot (std::move (screenshotFile)), dropTarget (std::move (dropTargetProgram))
 {
-    static void awaitPreview (VelmoranthEditor& editor, const juce::String& id, double position)
-    {
-        editor.pendingPreview = VelmoranthEditor::PendingPreview { id, position };
-    }
-
-    static bool isAwaitingPreview (const VelmoranthEditor& editor) { return editor.pendingPreview.has_value(); }
-};
-
-EditorHarness::EditorHarness (juce::File homeFolder, juce::File screenshotFile)
-    : home (std::move (homeFolder)), screenshot (std::move (screenshotFile))
-{
+    // Before anything can open a folder or a link: nothing reaches the real desktop.
+    openerLog = HarnessDesktop::installRecordingOpener (home);
 }
 
 EditorHarness::~EditorHarness() = default;
@@ -110,13 +102,29 @@ int EditorHarness::run()
     // The border that makes the window resizable took its width from the content.
     window->setContentComponentSize (1200, 760);
 
+    velmoranth::CloudStore::setObjectStorageSuffix (".localhost");
     checkPage (page);
+    checkLibraryFirstRun (page);
     checkNatives (page);
     checkLocalData (page);
     checkArchive (page);
+    checkAccount (page);
+    checkSettings (page);
     checkEvents (page);
     checkDownloadEvents (page);
-    checkPreviewFetches (page, *editor);
+    checkPreviewFetches (page);
+    checkPlayAndSeek (page);
+    checkDownloadArguments (page);
+    checkEventsToTwoEditors (page);
+    checkDownloadList (page);
+    checkCancelDownloads (page);
+    checkDragSelection (page);
+    checkPathRules (page);
+    checkDragsOut (page, *editor);
+    checkFolderChooser (page);
+    checkResetAndCache (page);
+    checkRevealLibrary (page);
+    checkOpenUrl (page);
     checkSizes (*editor);
     checkOutsideProgram();
     checkNavigation (page, *browser);
@@ -187,7 +195,7 @@ void EditorHarness::checkPage (PageDriver& page)
             missing.add (n);
 
     report.check ("the page's list holds all thirty-six native functions and no others",
-                  listed.ok && own.size() == 36 && missing.isEmpty(),
+                  listed.ok && own.size() == nativeNames.size() && missing.isEmpty(),
                   "listed " + juce::String (own.size()) + ", missing " + missing.joinIntoString (", "));
 }
 
@@ -197,32 +205,8 @@ void EditorHarness::checkNatives (PageDriver& page)
 
     // Those built later complete once with their refusal value.
     const struct { const char* name; const char* args; const char* expected; } rows[] = {
-        { "getAccount", "[]", "null" },
-        { "setToken", "[\"token\"]", "false" },
-        { "play", "[\"5071\"]", "\"error\"" },
-        { "seek", "[\"5071\", 0.5]", "\"error\"" },
-        { "stop", "[]", "false" },
-        { "getVolume", "[]", "null" },
-        { "setVolume", "[0.5]", "false" },
-        { "download", "[\"5071\", \"https://a.example/x.wav\", \"Pack\", \"x.wav\"]", "false" },
-        { "getDownloads", "[]", "[]" },
-        { "startDrag", "[\"5071\"]", "false" },
-        { "reveal", "[\"5071\"]", "false" },
-        { "revealLibrary", "[]", "false" },
-        { "openUrl", "[\"https://example.com/\"]", "false" },
-        { "setWatermark", "[true]", "false" },
         { "saveUserData", "[\"{}\"]", "true" },
-        { "setPlayOptions", "[{}]", "false" },
-        { "getHostInfo", "[]", "null" },
-        { "cancelDownloads", "[]", "0" },
-        { "getLibraryInfo", "[]", "null" },
-        { "chooseLibraryFolder", "[]", "{\"ok\":false,\"cancelled\":true}" },
-        { "resetLibraryFolder", "[]", "null" },
-        { "clearPreviewCache", "[]", "0" },
-        { "startDragMany", "[[\"5071\"]]", "false" },
         { "renderSound", "[\"5071\", {}]", "{\"ok\":false,\"error\":\"bad_request\"}" },
-        { "dragFile", "[\"/tmp/x.wav\"]", "false" },
-        { "revealFile", "[\"/tmp/x.wav\"]", "false" },
         { "setKeyboardSound", "[\"5071\"]", "\"error\"" },
         { "setPad", "[0, \"5071\"]", "\"error\"" },
         { "setSamplerMode", "[\"keys\"]", "false" },
@@ -403,7 +387,7 @@ void EditorHarness::checkDownloadEvents (PageDriver& page)
                                   " && e.message === 'The server returned an error (HTTP 404).')"));
 }
 
-void EditorHarness::checkPreviewFetches (PageDriver& page, VelmoranthEditor& editor)
+void EditorHarness::checkPreviewFetches (PageDriver& page)
 {
     report.section ("preview fetches: the started sound, previewError");
     auto& store = processor->getCloudStore();
@@ -412,20 +396,20 @@ void EditorHarness::checkPreviewFetches (PageDriver& page, VelmoranthEditor& edi
                 " window.velmoranthPage.subscribe('previewError', p => window.__errors.push(p)),"
                 " window.velmoranthPage.subscribe('previewState', p => window.__events.push(p)), true)", "true");
 
+    const auto lastStateIsNotLoading = "window.__events.length > 0 && window.__events[window.__events.length - 1].loading === false";
+
     // A fetch that succeeds starts the sound at the position asked for.
-    processor->stopPreview();
-    VelmoranthEditorTestAccess::awaitPreview (editor, "9001", 0.5);
+    expectCall (page, "play", "[\"9001\", " + jsonText (testServer ("tone/2000")) + "]", "\"loading\"");
     report.check ("while the file is fetched the state shows it loading, with zeros",
                   page.waitUntil ("window.__events.some(e => e.id === '9001' && e.loading === true && e.playing === false"
                                   " && e.position === 0 && e.length === 0 && e.bpm === 0)"));
-    store.requestPreview ("9001", testServer ("tone/2000"));
     report.check ("the fetched preview plays",
                   page.waitUntil ("window.__events.some(e => e.id === '9001' && e.playing === true && e.loading === false)"));
     const auto state = processor->getPreviewState();
-    report.check ("from the pending position: half of its two seconds",
-                  state.id == "9001" && std::abs (state.positionSeconds - 1.0) < 0.05 && std::abs (state.durationSeconds - 2.0) < 0.01,
-                  state.id + " at " + juce::String (state.positionSeconds) + " of " + juce::String (state.durationSeconds));
-    report.check ("and nothing is pending any more", ! VelmoranthEditorTestAccess::isAwaitingPreview (editor));
+    report.check ("it is the fetched sound, two seconds long",
+                  state.id == "9001" && std::abs (state.durationSeconds - 2.0) < 0.01,
+                  state.id + " of " + juce::String (state.durationSeconds));
+    report.check ("and nothing is pending any more", page.waitUntil (lastStateIsNotLoading));
 
     // Failures: the server refuses, or the file it sends is no sound.
     const struct { const char* id; const char* route; const char* what; } failures[] = {
@@ -436,28 +420,35 @@ void EditorHarness::checkPreviewFetches (PageDriver& page, VelmoranthEditor& edi
     for (const auto& row : failures)
     {
         const juce::String id (row.id);
-        processor->stopPreview();
-        VelmoranthEditorTestAccess::awaitPreview (editor, id, 0.0);
-        store.requestPreview (id, testServer (row.route));
+        expectCall (page, "play", "[" + jsonText (id) + ", " + jsonText (testServer (row.route)) + "]", "\"loading\"");
         report.check (juce::String (row.what) + " arrives as previewError with its id",
                       page.waitUntil ("window.__errors.some(e => JSON.stringify(e) === " + jsonText ("{\"id\":\"" + id + "\"}") + ")"));
-        report.check (juce::String (row.what) + " leaves nothing pending", ! VelmoranthEditorTestAccess::isAwaitingPreview (editor));
-        report.check (juce::String (row.what) + " is followed by a state that is not loading",
-                      page.waitUntil ("window.__events.length > 0 && window.__events[window.__events.length - 1].loading === false"));
+        report.check (juce::String (row.what) + " is followed by a state that is not loading", page.waitUntil (lastStateIsNotLoading));
         report.check (juce::String (row.what) + " plays nothing", ! processor->getPreviewState().playing);
     }
 
     // A fetch this editor is not waiting for: the file is cached, nothing reaches the page.
     store.requestPreview ("9004", testServer ("tone/500"));
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-
-    while (! store.hasPlayableCopy ("9004") && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-
+    HarnessDesktop::waitFor ([&store] { return store.hasPlayableCopy ("9004"); });
     page.roundTrips (10);
     report.check ("a fetch this editor did not ask for is cached", store.hasPlayableCopy ("9004"));
     expectJson (page, "and sends neither an error nor a state",
                 "[window.__errors.length, window.__events.some(e => e.id === '9004')]", "[2,false]");
+}
+
+juce::String EditorHarness::call (PageDriver& page, const juce::String& name, const juce::String& args)
+{
+    const auto outcome = page.callNative (name, args);
+    return outcome.ok ? outcome.json : "error: " + outcome.error;
+}
+
+// Downloads a sound through the page's "download" and waits for its file.
+juce::String EditorHarness::downloadSound (PageDriver& page, const juce::String& id, const juce::String& route, const juce::String& fileName)
+{
+    auto& store = processor->getCloudStore();
+    call (page, "download", "[" + jsonText (id) + ", " + jsonText (testServer (route)) + ", \"Harness Pack\", " + jsonText (fileName) + "]");
+    HarnessDesktop::waitFor ([&] { return store.getDownloadedFile (id) != juce::File(); });
+    return store.getDownloadedFile (id).getFullPathName();
 }
 
 void EditorHarness::checkSizes (VelmoranthEditor& editor)

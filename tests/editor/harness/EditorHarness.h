@@ -15,7 +15,7 @@ class VelmoranthEditor;
 class EditorHarness final
 {
 public:
-    EditorHarness (juce::File homeFolder, juce::File screenshotFile);
+    EditorHarness (juce::File homeFolder, juce::File screenshotFile, juce::File dropTargetProgram);
     ~EditorHarness();
 
     // Runs every check, prints "N passed, N failed" and answers the program's exit code.
@@ -41,13 +41,36 @@ private:
     void checkArchive (PageDriver& page);
     void checkEvents (PageDriver& page);
     void checkDownloadEvents (PageDriver& page);
-    void checkPreviewFetches (PageDriver& page, VelmoranthEditor& editor);
+    void checkPreviewFetches (PageDriver& page);
+    juce::String call (PageDriver& page, const juce::String& name, const juce::String& args);
+    juce::String downloadSound (PageDriver& page, const juce::String& id, const juce::String& route, const juce::String& fileName);
+
+    // Account and preview (HarnessAccountPreview.cpp).
+    void checkAccount (PageDriver& page);
+    void checkSettings (PageDriver& page);
+    void checkPlayAndSeek (PageDriver& page);
+
+    // Downloads, drags and reveals (HarnessDownloadsDrags.cpp).
+    void checkDownloadArguments (PageDriver& page);
+    void checkEventsToTwoEditors (PageDriver& page);
+    void checkDownloadList (PageDriver& page);
+    void checkCancelDownloads (PageDriver& page);
+    void checkDragSelection (PageDriver& page);
+    void checkPathRules (PageDriver& page);
+    void checkDragsOut (PageDriver& page, juce::Component& editor);
+
+    // Library folder and links (HarnessLibraryLinks.cpp).
+    void checkLibraryFirstRun (PageDriver& page);
+    void checkFolderChooser (PageDriver& page);
+    void checkResetAndCache (PageDriver& page);
+    void checkRevealLibrary (PageDriver& page);
+    void checkOpenUrl (PageDriver& page);
     void checkSizes (VelmoranthEditor& editor);
     void checkOutsideProgram();
     void checkNavigation (PageDriver& page, juce::WebBrowserComponent& browser);
     void takeScreenshot (PageDriver& page);
 
-    juce::File home, screenshot;
+    juce::File home, screenshot, dropTarget, openerLog;
     HarnessReport report;
     std::unique_ptr<VelmoranthProcessor> processor;
     std::unique_ptr<Window> window;

@@ -18,6 +18,9 @@ public:
                               ? juce::File (args[at + 1])
                               : juce::File::getCurrentWorkingDirectory().getChildFile ("editor-harness.png");
 
+        const auto dropAt = args.indexOf ("--drop-target");
+        const auto dropTarget = dropAt >= 0 && dropAt + 1 < args.size() ? juce::File (args[dropAt + 1]) : juce::File();
+
         // A home of its own, inherited by the web view's helper too: the user's data is never touched.
         home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmoranth-harness", "");
         home.createDirectory();
@@ -26,12 +29,12 @@ public:
         setenv ("XDG_CACHE_HOME", home.getChildFile (".cache").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
 
-        juce::MessageManager::callAsync ([this, screenshot]
+        juce::MessageManager::callAsync ([this, screenshot, dropTarget]
         {
             int result = 1;
 
             {
-                EditorHarness harness (home, screenshot);
+                EditorHarness harness (home, screenshot, dropTarget);
                 result = harness.run();
             }
 

@@ -33,9 +33,9 @@ def create_app(settings):
     errors.install(app)
     for router in (auth.router, account.router, catalogue.router, downloads.router, store.router):
         app.include_router(router, prefix="/v1")
-    # The page runs at juce://juce.backend; only that origin may read the answers.
+    app.add_middleware(BodyLimit)
+    # The page runs at juce://juce.backend; only that origin may read the answers (refusals too).
     app.add_middleware(CORSMiddleware, allow_origins=[settings.cors_origin], allow_methods=["GET", "POST"],
                        allow_headers=["Authorization", "Content-Type", "X-Device-Id", "X-App-Version", "X-Device-OS"],
                        max_age=600)
-    app.add_middleware(BodyLimit)
     return app

@@ -8,6 +8,7 @@
   python3 -m velmoranth_catalogue plan-grant EMAIL DAYS [--plan NAME]
   python3 -m velmoranth_catalogue coupon-make CODE DAYS [--plan NAME] [--uses N]
   python3 -m velmoranth_catalogue pack-publish PACK_ID
+  python3 -m velmoranth_catalogue demo                     how to sign in to the demo account
 """
 
 import argparse
@@ -29,6 +30,7 @@ def main(argv=None):
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     commands = parser.add_subparsers(dest="command", required=True)
     commands.add_parser("settings")
+    commands.add_parser("demo")
     seed = commands.add_parser("seed")
     seed.add_argument("--large", type=int, default=0, help="add this many generated sounds (e.g. 200000)")
     seed.add_argument("--now", type=int, default=None, help="the seed's clock in ms since 1970 (default: now)")
@@ -61,6 +63,12 @@ def main(argv=None):
         print(settings_module.describe())
         return 0
     config = settings_module.Settings()
+    if args.command == "demo":
+        print("Sign in with the demo account: e-mail %s, password %s (%s)" % (
+            config.demo_email, config.demo_password,
+            "%d days of plan" % config.demo_plan_days if config.demo_plan_days > 0 else "no plan"))
+        print("API: https://%s:%d/v1/  objects: %s" % (config.api_host, config.api_port, config.storage_origin))
+        return 0
     if args.command == "seed":
         from . import seed as seeding
         now = args.now if args.now is not None else int(time.time() * 1000)

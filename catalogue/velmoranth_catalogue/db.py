@@ -1,5 +1,6 @@
 """The SQLite database: its schema and one connection per thread."""
 
+import queue
 import sqlite3
 import threading
 
@@ -212,24 +213,41 @@ CREATE TABLE IF NOT EXISTS product_files (
 
 
 class Database:
-    """One connection per thread to one database file; the request handlers run on a pool."""
+    """Connections to one database file. A request borrows one for its whole life (its
+    dependencies and its handler may run on different threads of the pool, one after another);
+    the command line and the seed keep one per thread."""
 
     def __init__(self, path):
         self.path = str(path)
         self.local = threading.local()
+        self.idle = queue.SimpleQueue()
+
+    def _open(self):
+        connection = sqlite3.connect(self.path, timeout=30, isolation_level=None, check_same_thread=False)
+        connection.row_factory = sqlite3.Row
+        connection.execute("PRAGMA foreign_keys = ON")
+        connection.execute("PRAGMA synchronous = NORMAL")
+        return connection
 
     def connection(self):
         connection = getattr(self.local, "connection", None)
         if connection is None:
-            connection = sqlite3.connect(self.path, timeout=30, isolation_level=None)
-            connection.row_factory = sqlite3.Row
-            connection.execute("PRAGMA foreign_keys = ON")
-            connection.execute("PRAGMA journal_mode = WAL")
-            connection.execute("PRAGMA synchronous = NORMAL")
-            self.local.connection = connection
+            connection = self.local.connection = self._open()
         return connection
 
+    def borrow(self):
+        try:
+            return self.idle.get_nowait()
+        except queue.Empty:
+            return self._open()
+
+    def give_back(self, connection):
+        if connection.in_transaction:
+            connection.rollback()
+        self.idle.put(connection)
+
     def create(self):
+        self.connection().execute("PRAGMA journal_mode = WAL")  # kept in the file
         self.connection().executescript(SCHEMA)
 
 

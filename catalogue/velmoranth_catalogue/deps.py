@@ -28,7 +28,13 @@ def settings(request: Request):
 
 
 def db(request: Request):
-    return request.app.state.database.connection()
+    """The request's database connection, borrowed from the pool until the answer is sent."""
+    database = request.app.state.database
+    connection = database.borrow()
+    try:
+        yield connection
+    finally:
+        database.give_back(connection)
 
 
 @dataclass

@@ -115,7 +115,7 @@ def main():
             print("%-34s %8d %10.1f %10.2f %10.2f" % (("  ping (reference)", clients) + ping))
             print("%-34s %8s %10.2f %10.2f %10.2f" % ("  ratio search / ping", "", search[0] / ping[0],
                                                         search[1] / ping[1], search[2] / ping[2]), flush=True)
-        for clients in (1, 10, 100):
+        for clients in (1, 10, 100) if os.environ.get("BENCH_PART", "all") == "all" else ():
             ours = asyncio.run(load(service, {}, clients, lambda rng: ("GET", link, None)))
             curl = curl_summary(link, service.ca, clients)
             print("%-34s %8d %10.1f %10.2f %10.2f" % (("object download (httpx client)", clients) + ours))

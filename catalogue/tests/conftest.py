@@ -24,7 +24,8 @@ _getaddrinfo = socket.getaddrinfo
 
 
 def _loopback_getaddrinfo(host, *args, **kwargs):
-    if isinstance(host, str) and host.endswith(".localhost"):
+    name = host.decode() if isinstance(host, bytes) else host
+    if isinstance(name, str) and name.endswith(".localhost"):
         host = "127.0.0.1"
     return _getaddrinfo(host, *args, **kwargs)
 

@@ -227,6 +227,8 @@ class Database:
         connection.row_factory = sqlite3.Row
         connection.execute("PRAGMA foreign_keys = ON")
         connection.execute("PRAGMA synchronous = NORMAL")
+        # Every connection reads through one shared mapping of the file instead of a cold cache of its own.
+        connection.execute("PRAGMA mmap_size = 1073741824")
         return connection
 
     def connection(self):

@@ -228,9 +228,10 @@ def search_sounds(c, f, offset=0, limit=100):
         clauses.append("s.bpm <= ?")
         params.append(f["bpmMax"])
     if f.get("category"):
-        clauses.append("(s.category = ? OR substr(s.category, 1, ?) = ?)")
-        prefix = f["category"] + " / "
-        params += [f["category"], len(prefix), prefix]
+        # The path itself or anything below it: a range over the category index (" 0" sorts
+        # right after every text that begins " / ").
+        clauses.append("(s.category = ? OR (s.category >= ? AND s.category < ?))")
+        params += [f["category"], f["category"] + " / ", f["category"] + " 0"]
     if f.get("packId"):
         clauses.append("s.pack_id = ?")
         params.append(f["packId"])

@@ -2,6 +2,7 @@
 
 import asyncio
 import signal
+import sys
 
 import uvicorn
 
@@ -24,6 +25,9 @@ def serve(settings, ready=None):
     if not settings.database.exists():
         raise SystemExit("no database at %s: run the seed first" % settings.database)
     settings.secret()
+    # sqlite3 lets go of the interpreter lock for every row it steps to; with many requests at
+    # once, each row would then wait out the default 5 ms switch interval of another thread.
+    sys.setswitchinterval(0.0002)
     servers = [Server(_config(create_app(settings), settings.api_host, settings.api_port, settings)),
                Server(_config(create_storage(settings), settings.storage_bind, settings.storage_port, settings))]
 

@@ -9,7 +9,7 @@ import time
 from typing import Optional
 
 from fastapi import APIRouter, Depends, Path, Query, Request
-from fastapi.responses import FileResponse
+from fastapi.responses import FileResponse, JSONResponse
 
 from .. import links, queries, records
 from ..deps import Session, db, ident, session, settings
@@ -178,7 +178,9 @@ def samples(request: Request, q: str = Query("", max_length=200), exclude: str =
         if corrected:
             rows, more = queries.search_sounds(connection, dict(filters, q=corrected), offset, limit)
             suggestion = " ".join(corrected) if rows else None
-    return {"samples": [records.sound(r) for r in rows], "hasMore": more, "didYouMean": suggestion}
+    # Plain rows of texts and numbers: sent as they are, past FastAPI's generic encoder (the
+    # largest answer of the service, and its most frequent).
+    return JSONResponse({"samples": [records.sound(r) for r in rows], "hasMore": more, "didYouMean": suggestion})
 
 
 @router.get("/categories")

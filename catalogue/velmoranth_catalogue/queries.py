@@ -345,7 +345,8 @@ def set_follow(c, account_id, kind, value, on):
 FOLLOWED_PACK = (
     "(EXISTS (SELECT 1 FROM follows f WHERE f.account_id = ? AND ("
     " (f.kind = 'pack' AND f.value = CAST(p.id AS TEXT))"
-    " OR (f.kind = 'genre' AND (lower(p.genre) = lower(f.value) OR lower(p.genre) LIKE lower(f.value) || ',%'"
+    " OR (f.kind = 'genre' AND (lower(p.genre) = lower(f.value)"
+    "     OR lower(substr(p.genre, 1, length(f.value) + 1)) = lower(f.value) || ','"
     "     OR EXISTS (SELECT 1 FROM json_each(p.tags) WHERE lower(json_each.value) = lower(f.value))))"
     " OR (f.kind = 'category' AND EXISTS (SELECT 1 FROM json_each(p.categories)"
     "     WHERE json_each.value = f.value OR substr(json_each.value, 1, length(f.value) + 3) = f.value || ' / ')))))")

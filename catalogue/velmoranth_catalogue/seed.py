@@ -284,40 +284,40 @@ def seed(settings, now, large=0, log=print):
     shared = []
     with Transaction(c):
         _clear(c)
-        for spec in PACKS:
-            rng = np.random.RandomState(spec["id"])
-            log("seed: pack %d %s" % (spec["id"], spec["name"]))
-            cover = objects.put("covers/pack-%d.png" % spec["id"], audio.cover(*spec["colors"], rng))
-            published = now - spec["published"] * DAY if spec["published"] is not None else None
-            updated = now - spec["updated"] * DAY if spec["updated"] is not None else published
+        for entry in PACKS:
+            rng = np.random.RandomState(entry["id"])
+            log("seed: pack %d %s" % (entry["id"], entry["name"]))
+            cover = objects.put("covers/pack-%d.png" % entry["id"], audio.cover(*entry["colors"], rng))
+            published = now - entry["published"] * DAY if entry["published"] is not None else None
+            updated = now - entry["updated"] * DAY if entry["updated"] is not None else published
             c.execute("INSERT INTO packs (id, name, description, genre, tags, color, featured, region, access, early_until,"
                       " published_at, updated_at, popularity, cover_object) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                      (spec["id"], spec["name"], spec["description"], spec["genre"], json.dumps(spec["tags"]),
-                       "#%02x%02x%02x" % spec["colors"][1], spec["featured"], spec["region"], spec["access"],
-                       now + 10 * DAY if spec["access"] == "early" else None, published, updated,
-                       100 - spec["published"] if spec["published"] is not None else 0, cover))
-            sounds, midi = pack_content(spec["id"], rng)
+                      (entry["id"], entry["name"], entry["description"], entry["genre"], json.dumps(entry["tags"]),
+                       "#%02x%02x%02x" % entry["colors"][1], entry["featured"], entry["region"], entry["access"],
+                       now + 10 * DAY if entry["access"] == "early" else None, published, updated,
+                       100 - entry["published"] if entry["published"] is not None else 0, cover))
+            sounds, midi = pack_content(entry["id"], rng)
             demo = None
             for number, s in enumerate(sounds):
                 wav_key, preview_key, size = objects.put_sound(s["samples"])
                 channels = 1 if s["samples"].ndim == 1 else 2
-                values = dict(pack_id=spec["id"], name=s["name"], type=s["type"], category=s["category"], bpm=s["bpm"],
+                values = dict(pack_id=entry["id"], name=s["name"], type=s["type"], category=s["category"], bpm=s["bpm"],
                               key=s["key"], duration=round(s["samples"].shape[-1] / audio.RATE, 3),
                               sample_rate=audio.RATE, channels=channels, size=size, format="wav",
                               peaks=audio.peaks(s["samples"]), labels=json.dumps(s["labels"]), folder=s["folder"],
-                              file_name=s["name"] + ".wav", popularity=(spec["id"] * 7 + number * 3) % 20,
+                              file_name=s["name"] + ".wav", popularity=(entry["id"] * 7 + number * 3) % 20,
                               preview_object=preview_key, download_object=wav_key)
                 queries.insert_sound(c, values)
                 shared.append(values)
                 if demo is None and s["type"] == "loop":
                     demo = preview_key
-            c.execute("UPDATE packs SET demo_object = ? WHERE id = ?", (demo, spec["id"]))
+            c.execute("UPDATE packs SET demo_object = ? WHERE id = ?", (demo, entry["id"]))
             for m in midi:
                 data = audio.midi_file(m["notes"], PPQ, m["bpm"])
                 key = objects.put("midi/%s.mid" % hashlib.sha256(data).hexdigest()[:20], data)
                 c.execute("INSERT INTO midi_items (pack_id, name, file_name, folder, size, bpm, key, bars, duration, ppq,"
                           " notes, shape, object) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                          (spec["id"], m["name"], m["name"] + ".mid", m["folder"], len(data), m["bpm"], m["key"], m["bars"],
+                          (entry["id"], m["name"], m["name"] + ".mid", m["folder"], len(data), m["bpm"], m["key"], m["bars"],
                            round(m["bars"] * 4 * 60.0 / m["bpm"], 3), PPQ, json.dumps(m["notes"]),
                            audio.midi_shape(m["notes"], PPQ, m["bars"] * 4), key))
         if large:

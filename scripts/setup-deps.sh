@@ -21,7 +21,8 @@ packages=(build-essential cmake pkg-config libasound2-dev libcurl4-openssl-dev l
   libxrandr-dev libxcursor-dev libgl-dev libflac-dev libvorbis-dev libogg-dev libopus-dev
   libopusfile-dev libopusenc-dev libpng-dev libjpeg-dev libwebp-dev zlib1g-dev librubberband-dev
   libgtest-dev libbenchmark-dev dpkg-dev xvfb xauth sox libsox-fmt-base libsecret-1-dev dbus
-  gnome-keyring imagemagick mkcert zenity xdotool xclip
+  gnome-keyring imagemagick mkcert zenity xdotool xclip python3-fastapi python3-uvicorn python3-argon2
+  python3-pytest python3-httpx python3-numpy
   ${VELMORANTH_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do

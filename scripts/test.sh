@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds everything and runs every test under a private X display; then
-# builds the tests again with AddressSanitizer + UndefinedBehaviorSanitizer and with
-# ThreadSanitizer and runs them under each. Any report fails the run.
+# Sets up a fresh machine, runs the catalogue service's contract tests against the real service,
+# builds everything and runs every test under a private X display; then builds the tests again
+# with AddressSanitizer + UndefinedBehaviorSanitizer and with ThreadSanitizer and runs them under
+# each. Any report fails the run. The catalogue tests and the fetch tests both bind port 443 of
+# loopback, one after the other.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORANTH_BUILD_DIR:-$here/build}
@@ -10,11 +12,17 @@ jobs=$(nproc)
 
 stage() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
 
+stage "catalogue service tests"
+/usr/bin/python3 -m pytest -p no:cacheprovider -q "$here/catalogue/tests"
+
+# The object-storage suffix is the catalogue service's, as in scripts/run.sh.
+storage=-DVELMORANTH_OBJECT_STORAGE_SUFFIX=.localhost
+
 stage "build"
 start=$SECONDS
 # Every choice spelt out: scripts/run.sh turns the tests off in the same build folder.
 "$here/scripts/build.sh" -DVELMORANTH_BUILD_PLUGIN=ON -DVELMORANTH_BUILD_TESTS=ON -DVELMORANTH_BUILD_BENCH=ON \
-  -DVELMORANTH_SANITIZE=
+  -DVELMORANTH_SANITIZE= "$storage"
 echo "build: $((SECONDS - start)) s"
 
 stage "tests"
@@ -28,7 +36,7 @@ for sanitizer in address,undefined thread; do
   start=$SECONDS
   VELMORANTH_BUILD_DIR=$dir "$here/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELMORANTH_SANITIZE="$sanitizer" -DVELMORANTH_BUILD_PLUGIN=OFF -DVELMORANTH_BUILD_TESTS=ON \
-    -DVELMORANTH_BUILD_BENCH=OFF
+    -DVELMORANTH_BUILD_BENCH=OFF "$storage"
   echo "build: $((SECONDS - start)) s"
   (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 900 -j"$jobs")
 done

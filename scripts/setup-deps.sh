@@ -19,7 +19,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 packages=(build-essential cmake pkg-config libasound2-dev libcurl4-openssl-dev libfreetype-dev
   libfontconfig1-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libgl-dev libflac-dev libvorbis-dev libogg-dev libopus-dev
-  libopusfile-dev libopusenc-dev libpng-dev libjpeg-dev libwebp-dev zlib1g-dev librubberband-dev
+  libopusfile-dev libopusenc-dev libpng-dev libjpeg-dev libwebp-dev zlib1g-dev librubberband-dev libzita-resampler-dev
   libgtest-dev libbenchmark-dev dpkg-dev xvfb xauth sox libsox-fmt-base libsecret-1-dev dbus
   gnome-keyring imagemagick mkcert
   ${VELMORANTH_EXTRA_PACKAGES:-})

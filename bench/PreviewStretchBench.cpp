@@ -501,7 +501,7 @@ void printPreviewStretchSummary (std::FILE* out)
     {
         std::fprintf (out, "\nPreview stretcher, 44.1 kHz sound at 48 kHz, tempo x1.25, %d-frame blocks, measured side by side.\n", block);
         std::fprintf (out, "present: fine engine, short window, pitch by the library (HighConsistency).\n");
-        std::fprintf (out, "outer: fine engine, short window at unity pitch, pitch and rate by JUCE's Lagrange interpolator.\n\n");
+        std::fprintf (out, "outer: fine engine, short window at unity pitch, pitch and rate by zita-resampler (VResampler, half length 16).\n\n");
         std::fprintf (out, "  %-6s %-14s %-14s %-12s %-18s %-18s\n", "shift", "present ms/s", "outer ms/s", "outer/present",
                       "present residual", "outer residual");
 

@@ -170,7 +170,6 @@ void configBench (benchmark::State& state, const Config& config, double semitone
 
     TimeStretcher stretcher;
     stretcher.configure (outputRate, 2, (int) (r * 0.1f), (int) (r * 0.04f), true, capacity, config.engine);
-    stretcher.setSoundRate (soundRate);
     stretcher.setTransposeFactor ((float) (std::pow (2.0, semitones / 12.0) * f));
 
     const int seek = juce::jlimit (1, capacity, stretcher.outputSeekLength ((float) g));

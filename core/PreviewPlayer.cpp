@@ -388,7 +388,6 @@ bool PreviewPlayer::primeLane (Lane& lane, const RequestCopy& r, const Sound& s,
     auto& stretcher = lane.forChannels (s.buffer.getNumChannels());
     const int capacity = buffer.getNumSamples();
 
-    stretcher.setSoundRate (s.sampleRate);
     stretcher.setTransposeFactor ((float) r.transpose, 0.0f);
     const int k = juce::jlimit (1, capacity, stretcher.outputSeekLength ((float) r.rate));
     const double from = std::floor (r.position);

@@ -80,7 +80,7 @@ void TimeStretcher::configure (double sampleRate, int numChannels, int blockSamp
                                Engine engine)
 {
     channels = juce::jlimit (1, 2, numChannels);
-    const double rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const auto rate = sampleRate > 0.0 ? sampleRate : 44100.0;
 
     if (engine == Engine::automatic)
         engine = blockSamples <= (int) std::ceil (rate * 0.1) ? Engine::finerShortWindow : Engine::finer;
@@ -119,17 +119,12 @@ void TimeStretcher::configure (double sampleRate, int numChannels, int blockSamp
     interleavedIn.allocate ((size_t) (channels * interleavedSize), true);
     interleavedMid.allocate ((size_t) (channels * interleavedSize), true);
     interleavedOut.allocate ((size_t) (channels * interleavedSize), true);
-    factor = beforeFactor = afterFactor = 1.0;
-    useBefore = useAfter = false;
-    outputRate = rate;
-    soundRateFactor = 1.0;
-    before.built = after.built = 0.0;
+    factor = 1.0;
+    side = Side::none;
+    builtRatio = 0.0;
 
     if (outer)
-    {
-        before.fit (1.0, channels);
-        after.fit (1.0, channels);
-    }
+        buildResampler (1.0);
 
     // Warm up at the extremes, then settle at unity. The fine engine's resampler keeps a delay
     // that its start delay leaves out once it has run at another pitch, so it is warmed up at
@@ -195,105 +190,67 @@ void TimeStretcher::setTransposeFactor (float factor, float)
         return;
 
     // The library's own ratio follows in the next process call. A stream that ran without the
-    // resampler gets it now.
+    // resampler gets it now, on the side that keeps the library's work smallest.
     this->factor = f;
-    placeFactor();
 
-    if (! useBefore && ! useAfter && std::abs (f - 1.0) > 1.0e-9)
+    // The filter in hand serves as long as its band edge stays within a fifth of the new one's
+    // (zita-resampler's own range of change is 0.95 to 16 times the ratio it was built for).
+    // Otherwise a new one is built, which allocates: the preview sets a new pitch on its priming
+    // thread, just before the seek.
+    const double r = 1.0 / f;
+    const bool serves = builtRatio > 0.0 && ! cascade && r >= 1.0 / widestStepDown && r >= 0.95 * builtRatio
+                     && r <= 16.0 * builtRatio && juce::jmin (r, 1.0) <= 1.25 * juce::jmin (builtRatio, 1.0)
+                     && juce::jmin (r, 1.0) >= juce::jmin (builtRatio, 1.0);
+
+    if (serves)
+        resampler.set_rratio (r / builtRatio);
+    else
+        buildResampler (f);
+
+    if (side == Side::none && std::abs (f - 1.0) > 1.0e-9)
     {
-        useBefore = std::abs (beforeFactor - 1.0) > 1.0e-9;
-        useAfter = std::abs (afterFactor - 1.0) > 1.0e-9;
+        side = f > 1.0 ? Side::before : Side::after;
         primeResampler();
     }
 }
 
-void TimeStretcher::setSoundRate (double soundRate)
+void TimeStretcher::buildResampler (double newFactor)
 {
-    if (! (soundRate > 0.0) || ! std::isfinite (soundRate))
-        return;
-
-    const double r = soundRate / outputRate;
-
-    if (! juce::exactlyEqual (r, soundRateFactor))
-    {
-        soundRateFactor = r;
-
-        if (outer && stretcher != nullptr)
-            placeFactor();
-    }
-}
-
-void TimeStretcher::placeFactor()
-{
-    // After the library: at most the step down to the output rate, and none when the shifted
-    // sound needs more than the output rate holds.
-    const double p = factor / soundRateFactor;
-    afterFactor = juce::jmin (1.0, p >= 1.0 ? factor : soundRateFactor);
-    beforeFactor = factor / afterFactor;
-    before.fit (beforeFactor, channels);
-    after.fit (afterFactor, channels);
-}
-
-void TimeStretcher::Zita::fit (double newFactor, int numChannels)
-{
-    // The filter in hand serves as long as its band edge stays at or below the new one's and
-    // within a fifth of it (zita-resampler's own range of change is 0.95 to 16 times the ratio it
-    // was built for). Otherwise a new one is built, which allocates: the preview sets a new pitch
-    // on its priming thread, just before the seek.
     const double r = 1.0 / newFactor;
-    const bool serves = built > 0.0 && ! cascade && main.nchan() == numChannels && r >= 1.0 / widestStepDown
-                     && r >= 0.95 * built && r <= 16.0 * built
-                     && juce::jmin (r, 1.0) <= 1.25 * juce::jmin (built, 1.0) && juce::jmin (r, 1.0) >= juce::jmin (built, 1.0);
-
-    if (serves)
-    {
-        main.set_rratio (r / built);
-        return;
-    }
-
     cascade = r < 1.0 / widestStepDown;
 
-    if (cascade && firstEighth.nchan() != numChannels)
-        firstEighth.setup (1.0 / 8.0, (unsigned int) numChannels, resamplerHalfLength);
+    if (cascade && firstEighth.nchan() != channels)
+        firstEighth.setup (1.0 / 8.0, (unsigned int) channels, resamplerHalfLength);
 
-    main.setup (cascade ? 8.0 * r : r, (unsigned int) numChannels, resamplerHalfLength);
-    built = r;
-    prime();
-}
-
-void TimeStretcher::Zita::prime()
-{
-    // Half a filter's length of silence first, so that the first output lines up with the first
-    // input that follows.
-    for (auto* z : { &firstEighth, &main })
-    {
-        if (z == &firstEighth && ! cascade)
-            continue;
-
-        z->reset();
-        z->inp_count = (unsigned int) juce::jmax (0, z->inpsize() / 2 - 1);
-        z->inp_data = nullptr;
-        z->out_count = 1;
-        z->out_data = nullptr;
-        z->process();
-    }
-}
-
-int TimeStretcher::Zita::reach() const
-{
-    // Input beyond the current position that one more output needs.
-    const int last = main.inpsize() / 2 + 1;
-    return cascade ? firstEighth.inpsize() / 2 + 1 + 8 * last : last;
+    resampler.setup (cascade ? 8.0 * r : r, (unsigned int) channels, resamplerHalfLength);
+    builtRatio = r;
+    primeResampler();
 }
 
 void TimeStretcher::primeResampler()
 {
-    before.prime();
-    after.prime();
+    // Half a filter's length of silence first, so that the first output lines up with the first
+    // input that follows.
+    for (auto* r : { &firstEighth, &resampler })
+    {
+        if (r == &firstEighth && ! cascade)
+            continue;
+
+        r->reset();
+        r->inp_count = (unsigned int) juce::jmax (0, r->inpsize() / 2 - 1);
+        r->inp_data = nullptr;
+        r->out_count = 1;
+        r->out_data = nullptr;
+        r->process();
+    }
 }
 
-int TimeStretcher::beforeReach() const { return useBefore ? before.reach() + 2 : 0; }
-int TimeStretcher::afterReach() const { return useAfter ? after.reach() : 0; }
+int TimeStretcher::resamplerReach() const
+{
+    // Input beyond the current position that one more output needs.
+    const int last = resampler.inpsize() / 2 + 1;
+    return cascade ? firstEighth.inpsize() / 2 + 1 + 8 * last : last;
+}
 
 void TimeStretcher::setTransposeSemitones (float semitones, float tonalityLimit)
 {
@@ -312,7 +269,7 @@ int TimeStretcher::inputLatency() const
     if (outer)
     {
         const double library = std::ceil (1.5 * pad) + 512.0;
-        return (int) std::ceil (library * beforeFactor + beforeReach());
+        return (int) std::ceil (factor > 1.0 ? library * factor + resamplerReach() + 2.0 : library);
     }
 
     return (int) std::ceil (1.5 * pad * juce::jmax (1.0, pitchScale)) + 512;
@@ -326,7 +283,7 @@ int TimeStretcher::outputLatency() const
     if (outer)
     {
         const double delay = (double) stretcher->getStartDelay() + juce::jmax (0.0, delayCorrection (timeRatio));
-        return (int) std::ceil ((delay + afterReach()) / afterFactor) + cushion;
+        return (int) std::ceil (factor < 1.0 ? (delay + resamplerReach()) / factor : delay) + cushion;
     }
 
     return (int) stretcher->getStartDelay() + cushion;
@@ -430,14 +387,11 @@ int TimeStretcher::popInto (float* const* outputs, int count)
 //==============================================================================
 void TimeStretcher::feedOuter (const float* const* inputs, int count)
 {
-    if (! useBefore)
+    if (side != Side::before)
     {
         feed (inputs, count, false);
         return;
     }
-
-    auto& resampler = before.main;
-    auto& firstEighth = before.firstEighth;
 
     float* planar[2] = { resampled.getWritePointer (0), resampled.getWritePointer (channels - 1) };
 
@@ -448,7 +402,7 @@ void TimeStretcher::feedOuter (const float* const* inputs, int count)
         resampler.inp_data = interleavedIn.get();
         resampler.inp_count = (unsigned int) n;
 
-        if (before.cascade)
+        if (cascade)
         {
             firstEighth.inp_data = interleavedIn.get();
             firstEighth.inp_count = (unsigned int) n;
@@ -459,7 +413,7 @@ void TimeStretcher::feedOuter (const float* const* inputs, int count)
             resampler.inp_count = (unsigned int) interleavedSize - firstEighth.out_count;
         }
 
-        // Several passes when it makes more than it takes (a factor below one).
+        // Several passes when the factor has fallen below one since the seek chose this side.
         while (resampler.inp_count > 0)
         {
             resampler.out_data = interleavedOut.get();
@@ -476,10 +430,8 @@ void TimeStretcher::feedOuter (const float* const* inputs, int count)
 
 int TimeStretcher::pullResampled (float* const* outputs, int count, bool clearRest)
 {
-    if (! useAfter)
+    if (side != Side::after)
         return popInto (outputs, clearRest ? count : juce::jmin (fifoCount, count));
-
-    auto& resampler = after.main;
 
     const int fifoSize = fifo.getNumSamples();
     const float* fifoChannels[2] = { fifo.getReadPointer (0), fifo.getReadPointer (channels - 1) };
@@ -489,7 +441,7 @@ int TimeStretcher::pullResampled (float* const* outputs, int count, bool clearRe
     {
         const int want = juce::jmin (count - done, interleavedSize);
         const int run = juce::jmin (fifoCount, fifoSize - fifoRead, interleavedSize,
-                                    (int) (want * afterFactor) + afterReach() + 2);
+                                    (int) (want * factor) + resamplerReach() + 2);
         interleave (fifoChannels, channels, fifoRead, run, interleavedIn.get());
         resampler.inp_data = interleavedIn.get();
         resampler.inp_count = (unsigned int) run;
@@ -534,8 +486,7 @@ void TimeStretcher::outputSeek (const float* const* inputs, int inputLength)
         return;
     }
 
-    useBefore = std::abs (beforeFactor - 1.0) > 1.0e-9;
-    useAfter = std::abs (afterFactor - 1.0) > 1.0e-9;
+    side = std::abs (factor - 1.0) <= 1.0e-9 ? Side::none : (factor > 1.0 ? Side::before : Side::after);
     setRatios (factor / seekRate, 1.0);
 
     // The first output lines up with the seek point once the library's start delay is dropped
@@ -576,7 +527,7 @@ void TimeStretcher::process (const float* const* inputs, int inputSamples, float
         if (outer && slip != 0.0)
         {
             // What this call adds to (or takes from) the library's output, in its samples.
-            const double step = slipRate * outputSamples * afterFactor;
+            const double step = slipRate * outputSamples * (side == Side::after ? factor : 1.0);
             ratio *= slip > 0.0 ? 1.0 + slipRate : 1.0 - slipRate;
             slip = slip > 0.0 ? juce::jmax (0.0, slip - step) : juce::jmin (0.0, slip + step);
         }

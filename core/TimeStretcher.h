@@ -20,8 +20,8 @@ class TimeStretcher final
 {
 public:
     // outerResampler: the fine engine's short window at unity pitch, with the pitch and the rate
-    // change done by resamplers outside it (the shift before it, a step down to a lower output
-    // rate after it) and its delay corrected from a table measured once for the library.
+    // change done by a resampler outside it (before it when the stream is read faster, after it
+    // when slower) and its delay corrected from a table measured once for the library.
     enum class Engine { automatic, faster, finer, finerShortWindow, outerResampler };
 
     TimeStretcher();
@@ -36,9 +36,6 @@ public:
     void reset();
 
     void setTransposeFactor (float factor, float tonalityLimit = 0.0f);
-    // The outer resampler's stream's own rate (the factor holds its ratio to the output rate), so
-    // that the pitch and the rate change can be placed apart; until set, the output rate.
-    void setSoundRate (double soundRate);
     void setTransposeSemitones (float semitones, float tonalityLimit = 0.0f);
 
     // Input samples held back before the first output, and output samples held ready, at the
@@ -80,10 +77,9 @@ private:
     int popInto (float* const* outputs, int count);
     void feedOuter (const float* const* inputs, int count);
     int pullResampled (float* const* outputs, int count, bool clearRest);
-    void placeFactor();
+    void buildResampler (double newFactor);
     void primeResampler();
-    int beforeReach() const;
-    int afterReach() const;
+    int resamplerReach() const;
 
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
     std::shared_ptr<std::atomic<int>> libraryMessages;
@@ -104,29 +100,17 @@ private:
     juce::int64 totalOutput = 0;
     bool finer = true;
 
-    // The outer resampler. The factor is split between a resampler before the library and one
-    // after it (beforeFactor × afterFactor = factor): the library's output runs at the output
-    // rate or at the sound's rate, whichever is lower (its timing error, in its own samples, is
-    // then never stretched by a shift down), and never higher than the shifted sound needs.
-    struct Zita
-    {
-        // zita-resampler, band-limited, interleaved. Beyond its widest step down (64) a fixed
-        // eighth goes first. built is the output-per-input ratio its filter was built for.
-        VResampler main, firstEighth;
-        bool cascade = false;
-        double built = 0.0;
-
-        void fit (double factor, int channels);
-        void prime();
-        int reach() const;
-    };
-
+    // The outer resampler.
+    enum class Side { none, before, after };
     bool outer = false;
-    bool useBefore = false, useAfter = false;
+    Side side = Side::none;
     double factor = 1.0;            // input samples read per output sample, at unity tempo
-    double beforeFactor = 1.0, afterFactor = 1.0;
-    double outputRate = 44100.0, soundRateFactor = 1.0;
-    Zita before, after;
+    // zita-resampler, band-limited, interleaved. Beyond its widest step down (64) a fixed eighth
+    // goes first. builtRatio is the output-per-input ratio its filter was built for.
+    VResampler resampler;
+    VResampler firstEighth;
+    bool cascade = false;
+    double builtRatio = 0.0;
     juce::HeapBlock<float> interleavedIn, interleavedMid, interleavedOut;
     int interleavedSize = 0;
     juce::AudioBuffer<float> resampled; // the resampler's output, before the library

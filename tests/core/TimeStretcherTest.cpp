@@ -391,14 +391,10 @@ TEST (TimeStretcherOuterResampler, ClicksComeOutWhereTheyBelong)
 
         // The timeline: the later clicks' median. The library places each transient to within
         // about a hop of it (up to 12 ms here, more beyond a stretch of 3), so single clicks are
-        // held to a looser bound.
-        // At two octaves (the library stretching by 4 or a quarter) its transients scatter by up
-        // to 30 ms either way and only the seek point is held.
+        // held to a looser bound, and not at all where the library stretches by 4 or a quarter
+        // (up to 27 ms at -24 st: a shift down is resampled after the library, which stretches
+        // its scatter with the pitch).
         const double libraryRatio = std::pow (2.0, c.semitones / 12.0) / c.ratio;
-
-        if (std::abs (c.semitones) > 12.0)
-            continue;
-
         std::vector<double> later (errors.begin() + 1, errors.end());
         std::sort (later.begin(), later.end());
         EXPECT_LE (std::abs (later[later.size() / 2]), limit) << "timeline, ratio " << c.ratio << ", " << c.semitones << " st";

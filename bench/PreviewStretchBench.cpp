@@ -7,7 +7,13 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <thread>
+#if VELMORANTH_BENCH_SOXR
+ #include <soxr.h>
+#endif
+#include <zita-resampler/vresampler.h>
 
 namespace
 {
@@ -214,22 +220,120 @@ void configBench (benchmark::State& state, const Config& config, double semitone
 }
 
 //==============================================================================
-// JUCE's resamplers on their own, at the factors a +3 shift of a 44.1 kHz sound at 48 kHz gives
-// up and down: cost per output sample and the residual after fitting the resampled partials.
-template <typename Interpolator>
-void resamplerBench (benchmark::State& state, const char* name, double speed)
+// The candidate resamplers on their own, at the factors a +3 shift of a 44.1 kHz sound at 48 kHz
+// gives up and down and at a +12 shift: cost per output sample, the residual after fitting the
+// resampled partials, and the alias a 15 kHz sine leaves when read twice as fast (all of its
+// energy should go: 30 kHz is above the output's Nyquist).
+struct JuceResampler
+{
+    template <typename Interpolator>
+    static std::function<int (const float*, float*, int)> make (double speed)
+    {
+        auto interpolator = std::make_shared<Interpolator>();
+        return [interpolator, speed] (const float* in, float* out, int n) { return interpolator->process (speed, in, out, n); };
+    }
+};
+
+std::function<int (const float*, float*, int)> makeZita (double speed, unsigned int halfLength)
+{
+    auto r = std::make_shared<VResampler>();
+    r->setup (1.0 / speed, 1, halfLength);
+    // Half its window of silence first, so that its output lines up with its input.
+    r->inp_count = (unsigned int) (r->inpsize() / 2 - 1);
+    r->inp_data = nullptr;
+    r->out_count = 1;
+    r->out_data = nullptr;
+    r->process();
+    return [r, speed] (const float* in, float* out, int n)
+    {
+        const auto offered = (unsigned int) (n * speed) + 64;
+        r->inp_count = offered;
+        r->inp_data = const_cast<float*> (in);
+        r->out_count = (unsigned int) n;
+        r->out_data = out;
+        r->process();
+        return (int) (offered - r->inp_count);
+    };
+}
+
+#if VELMORANTH_BENCH_SOXR
+std::function<int (const float*, float*, int)> makeSoxr (double speed)
+{
+    // Its variable-rate mode is made for the widest I/O ratio it will be given.
+    const auto quality = soxr_quality_spec (SOXR_HQ, SOXR_VR);
+    soxr_error_t error = nullptr;
+    std::shared_ptr<soxr> r (soxr_create (8.0, 1.0, 1, &error, nullptr, &quality, nullptr), soxr_delete);
+    soxr_set_io_ratio (r.get(), speed, 0);
+    return [r, speed] (const float* in, float* out, int n)
+    {
+        int read = 0, made = 0;
+
+        while (made < n)
+        {
+            size_t used = 0, done = 0;
+            soxr_process (r.get(), in + read, (size_t) (n * speed) + 16, &used, out + made, (size_t) (n - made), &done);
+            read += (int) used;
+            made += (int) done;
+        }
+
+        return read;
+    };
+}
+
+#endif
+
+using MakeResampler = std::function<std::function<int (const float*, float*, int)> (double)>;
+
+struct ResamplerCandidate
+{
+    const char* name;
+    MakeResampler make;
+};
+
+const std::vector<ResamplerCandidate>& resamplerCandidates()
+{
+    static const std::vector<ResamplerCandidate> c {
+        { "Lagrange", [] (double s) { return JuceResampler::make<juce::LagrangeInterpolator> (s); } },
+        { "CatmullRom", [] (double s) { return JuceResampler::make<juce::CatmullRomInterpolator> (s); } },
+        { "WindowedSinc", [] (double s) { return JuceResampler::make<juce::WindowedSincInterpolator> (s); } },
+        { "Zita16", [] (double s) { return makeZita (s, 16); } },
+        { "Zita32", [] (double s) { return makeZita (s, 32); } },
+#if VELMORANTH_BENCH_SOXR
+        { "Soxr", [] (double s) { return makeSoxr (s); } },
+#endif
+    };
+    return c;
+}
+
+constexpr double resamplerSpeeds[] = { 1.0 / 1.09, 1.09, 2.0 };
+
+const std::vector<float>& highSine()
+{
+    static const auto s = []
+    {
+        std::vector<float> v ((size_t) (soundRate * 4.0));
+
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = (float) (0.5 * std::sin (twoPi * 15000.0 * (double) i / soundRate));
+
+        return v;
+    }();
+    return s;
+}
+
+void resamplerBench (benchmark::State& state, const ResamplerCandidate& candidate, double speed)
 {
     const auto& input = partialSignal();
     std::vector<float> out ((size_t) block);
     std::vector<float> all;
-    Interpolator interpolator;
+    auto resample = candidate.make (speed);
     int read = 0;
     double cpu = 0.0;
 
     for (auto _ : state)
     {
         const double start = threadCpuSeconds();
-        read += interpolator.process (speed, input.getReadPointer (0, read), out.data(), block);
+        read += resample (input.getReadPointer (0, read), out.data(), block);
         cpu += threadCpuSeconds() - start;
         all.insert (all.end(), out.begin(), out.end());
     }
@@ -243,9 +347,30 @@ void resamplerBench (benchmark::State& state, const char* name, double speed)
     const double db = residualDb (all.data() + 8192, 8192, freqs, soundRate);
     state.counters["ns_per_sample"] = ns;
     state.counters["residual_db"] = db;
-    const auto k = std::string ("resampler/") + name + "/" + benchrun::number (speed, 2);
+    const auto k = std::string ("resampler/") + candidate.name + "/" + benchrun::number (speed, 2);
     benchrun::record (k + "/ns", ns);
     benchrun::record (k + "/db", db);
+
+    if (speed == 2.0)
+    {
+        // The high sine read twice as fast: what comes out is alias, relative to what went in.
+        auto aliasing = candidate.make (speed);
+        const auto& sine = highSine();
+        std::vector<float> y (32768);
+        int at = 0;
+
+        for (int done = 0; done < (int) y.size(); done += block)
+            at += aliasing (sine.data() + at, y.data() + done, block);
+
+        double e = 0.0;
+
+        for (size_t i = 8192; i < y.size(); ++i)
+            e += (double) y[i] * y[i];
+
+        const double alias = 10.0 * std::log10 (juce::jmax (1.0e-20, e / (double) (y.size() - 8192) / 0.125));
+        state.counters["alias_db"] = alias;
+        benchrun::record (k + "/alias", alias);
+    }
 }
 
 //==============================================================================
@@ -347,18 +472,11 @@ void registerPreviewStretchBenchmarks (const benchrun::Settings& settings)
         }
     }
 
-    for (double speed : { 1.0 / 1.09, 1.09 })
-    {
-        benchmark::RegisterBenchmark (("Resampler/WindowedSinc/" + benchrun::number (speed, 2)).c_str(),
-                                      [speed] (benchmark::State& s) { resamplerBench<juce::WindowedSincInterpolator> (s, "WindowedSinc", speed); })
-            ->Iterations (400);
-        benchmark::RegisterBenchmark (("Resampler/Lagrange/" + benchrun::number (speed, 2)).c_str(),
-                                      [speed] (benchmark::State& s) { resamplerBench<juce::LagrangeInterpolator> (s, "Lagrange", speed); })
-            ->Iterations (400);
-        benchmark::RegisterBenchmark (("Resampler/CatmullRom/" + benchrun::number (speed, 2)).c_str(),
-                                      [speed] (benchmark::State& s) { resamplerBench<juce::CatmullRomInterpolator> (s, "CatmullRom", speed); })
-            ->Iterations (400);
-    }
+    for (const auto& c : resamplerCandidates())
+        for (double speed : resamplerSpeeds)
+            benchmark::RegisterBenchmark (("Resampler/" + std::string (c.name) + "/" + benchrun::number (speed, 2)).c_str(),
+                                          [&c, speed] (benchmark::State& s) { resamplerBench (s, c, speed); })
+                ->Iterations (400);
 
     // Real time: one run each, however many repetitions the others get.
     for (int blockSize : { 128, 512 })
@@ -383,7 +501,7 @@ void printPreviewStretchSummary (std::FILE* out)
     {
         std::fprintf (out, "\nPreview stretcher, 44.1 kHz sound at 48 kHz, tempo x1.25, %d-frame blocks, measured side by side.\n", block);
         std::fprintf (out, "present: fine engine, short window, pitch by the library (HighConsistency).\n");
-        std::fprintf (out, "outer: fine engine, short window at unity pitch, pitch and rate by JUCE's Lagrange interpolator.\n\n");
+        std::fprintf (out, "outer: fine engine, short window at unity pitch, pitch and rate by zita-resampler (VResampler, half length 16).\n\n");
         std::fprintf (out, "  %-6s %-14s %-14s %-12s %-18s %-18s\n", "shift", "present ms/s", "outer ms/s", "outer/present",
                       "present residual", "outer residual");
 
@@ -399,14 +517,20 @@ void printPreviewStretchSummary (std::FILE* out)
 
     }
 
-    std::fprintf (out, "\n  JUCE resamplers alone (one channel): ns per output sample, residual after fitting the partials\n");
+    std::fprintf (out, "\n  Resamplers alone (one channel): ns per output sample and residual after fitting the partials;\n"
+                       "  alias: what is left of a 15 kHz sine read at speed 2 (ideal: nothing), relative to its energy\n");
 
-    for (const char* name : { "WindowedSinc", "Lagrange", "CatmullRom" })
-        for (double speed : { 1.0 / 1.09, 1.09 })
+    for (const auto& c : resamplerCandidates())
+        for (double speed : resamplerSpeeds)
         {
-            const auto k = std::string ("resampler/") + name + "/" + number (speed, 2);
-            std::fprintf (out, "  %-13s speed %-5s %8s ns %10s dB\n", name, number (speed, 2).c_str(),
+            const auto k = std::string ("resampler/") + c.name + "/" + number (speed, 2);
+            std::fprintf (out, "  %-13s speed %-5s %8s ns %10s dB", c.name, number (speed, 2).c_str(),
                           number (median (k + "/ns"), 2).c_str(), number (median (k + "/db"), 1).c_str());
+
+            if (speed == 2.0)
+                std::fprintf (out, "   alias %8s dB", number (median (k + "/alias"), 1).c_str());
+
+            std::fprintf (out, "\n");
         }
 
     std::fprintf (out, "\n  Starts and seeks in a paced loop (PreviewPlayer::render, +3 st, tempo x1.25), as a fraction of the block's budget:\n");

@@ -2,6 +2,13 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 
+# zita-resampler (the preview's pitch and rate change outside the stretcher) ships no pkg-config file.
+find_path(ZITA_RESAMPLER_INCLUDE_DIR zita-resampler/vresampler.h REQUIRED)
+find_library(ZITA_RESAMPLER_LIBRARY zita-resampler REQUIRED)
+add_library(velmoranth_zita_resampler INTERFACE)
+target_include_directories(velmoranth_zita_resampler INTERFACE "${ZITA_RESAMPLER_INCLUDE_DIR}")
+target_link_libraries(velmoranth_zita_resampler INTERFACE "${ZITA_RESAMPLER_LIBRARY}")
+
 # Debian's JUCE is stripped of its bundled codecs and image libraries: every target that compiles
 # the JUCE modules links the system ones instead.
 pkg_check_modules(SYSTEM_CODECS REQUIRED IMPORTED_TARGET

@@ -25,41 +25,28 @@ struct CountingLogger final : RubberBandStretcher::Logger
 // Input goes to the library in pieces this long, so that its output ring never overflows.
 constexpr int feedPiece = 256;
 
-// The outer resampler's widest factor (a 192 kHz sound at 8 kHz, two octaves up) and its delay.
+// The outer resampler's widest factor (a 192 kHz sound at 8 kHz, two octaves up), the half length
+// of its filter (the residual and the alias it leaves are alike at 16 and 32, and 16 costs less)
+// and the widest step down it takes in one stage.
 constexpr double maxFactor = 128.0;
-constexpr double resamplerDelay = (double) juce::LagrangeInterpolator::getBaseLatency();
+constexpr unsigned int resamplerHalfLength = 16;
+constexpr double widestStepDown = 64.0;
 constexpr int pullPiece = 1024;
 // How much faster or slower the library runs while it takes up its timeline error after a seek.
 constexpr double slipRate = 0.02;
 
-// Walks the interpolators' read position exactly as they do, without computing a sample: how many
-// outputs (at most maxOut) can be made from `available` new input samples, and how many inputs
-// they take.
-int resamplerOutputs (double& position, double speed, int maxOut, int available, int& pushes)
+void interleave (const float* const* from, int channels, int offset, int count, float* to)
 {
-    int produced = 0;
-    pushes = 0;
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < count; ++i)
+            to[i * channels + c] = from[c][offset + i];
+}
 
-    while (produced < maxOut)
-    {
-        double p = position;
-        int k = 0;
-
-        while (p >= 1.0)
-        {
-            ++k;
-            p -= 1.0;
-        }
-
-        if (pushes + k > available)
-            break;
-
-        pushes += k;
-        position = p + speed;
-        ++produced;
-    }
-
-    return produced;
+void deinterleave (const float* from, int channels, int count, float* const* to, int offset)
+{
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < count; ++i)
+            to[c][offset + i] = from[i * channels + c];
 }
 
 #include "core/StretcherDelayTable.h"
@@ -127,12 +114,17 @@ void TimeStretcher::configure (double sampleRate, int numChannels, int blockSamp
     fifo.setSize (channels, 4 * (maxInput + feedPiece) + 4 * cushion + 65536);
     silence.setSize (channels, feedPiece);
     silence.clear();
-    staging.setSize (channels, feedPiece + (int) maxFactor + 8);
-    resampled.setSize (channels, feedPiece + 8);
-    linear.setSize (channels, pullPiece + 8);
-    dropped.setSize (channels, pullPiece + 8);
+    resampled.setSize (channels, pullPiece);
+    interleavedSize = pullPiece;
+    interleavedIn.allocate ((size_t) (channels * interleavedSize), true);
+    interleavedMid.allocate ((size_t) (channels * interleavedSize), true);
+    interleavedOut.allocate ((size_t) (channels * interleavedSize), true);
     factor = 1.0;
     side = Side::none;
+    builtRatio = 0.0;
+
+    if (outer)
+        buildResampler (1.0);
 
     // Warm up at the extremes, then settle at unity. The fine engine's resampler keeps a delay
     // that its start delay leaves out once it has run at another pitch, so it is warmed up at
@@ -160,11 +152,7 @@ void TimeStretcher::reset()
     if (stretcher != nullptr)
         stretcher->reset();
 
-    for (auto& r : resamplers)
-        r.reset();
-
-    resamplerPosition = 1.0;
-    carried = discardOutputs = 0;
+    primeResampler();
     slip = 0.0;
     fifoRead = fifoCount = pendingDiscard = 0;
     finished = false;
@@ -205,16 +193,63 @@ void TimeStretcher::setTransposeFactor (float factor, float)
     // resampler gets it now, on the side that keeps the library's work smallest.
     this->factor = f;
 
+    // The filter in hand serves as long as its band edge stays within a fifth of the new one's
+    // (zita-resampler's own range of change is 0.95 to 16 times the ratio it was built for).
+    // Otherwise a new one is built, which allocates: the preview sets a new pitch on its priming
+    // thread, just before the seek.
+    const double r = 1.0 / f;
+    const bool serves = builtRatio > 0.0 && ! cascade && r >= 1.0 / widestStepDown && r >= 0.95 * builtRatio
+                     && r <= 16.0 * builtRatio && juce::jmin (r, 1.0) <= 1.25 * juce::jmin (builtRatio, 1.0)
+                     && juce::jmin (r, 1.0) >= juce::jmin (builtRatio, 1.0);
+
+    if (serves)
+        resampler.set_rratio (r / builtRatio);
+    else
+        buildResampler (f);
+
     if (side == Side::none && std::abs (f - 1.0) > 1.0e-9)
     {
         side = f > 1.0 ? Side::before : Side::after;
-
-        for (auto& r : resamplers)
-            r.reset();
-
-        resamplerPosition = 1.0;
-        carried = 0;
+        primeResampler();
     }
+}
+
+void TimeStretcher::buildResampler (double newFactor)
+{
+    const double r = 1.0 / newFactor;
+    cascade = r < 1.0 / widestStepDown;
+
+    if (cascade && firstEighth.nchan() != channels)
+        firstEighth.setup (1.0 / 8.0, (unsigned int) channels, resamplerHalfLength);
+
+    resampler.setup (cascade ? 8.0 * r : r, (unsigned int) channels, resamplerHalfLength);
+    builtRatio = r;
+    primeResampler();
+}
+
+void TimeStretcher::primeResampler()
+{
+    // Half a filter's length of silence first, so that the first output lines up with the first
+    // input that follows.
+    for (auto* r : { &firstEighth, &resampler })
+    {
+        if (r == &firstEighth && ! cascade)
+            continue;
+
+        r->reset();
+        r->inp_count = (unsigned int) juce::jmax (0, r->inpsize() / 2 - 1);
+        r->inp_data = nullptr;
+        r->out_count = 1;
+        r->out_data = nullptr;
+        r->process();
+    }
+}
+
+int TimeStretcher::resamplerReach() const
+{
+    // Input beyond the current position that one more output needs.
+    const int last = resampler.inpsize() / 2 + 1;
+    return cascade ? firstEighth.inpsize() / 2 + 1 + 8 * last : last;
 }
 
 void TimeStretcher::setTransposeSemitones (float semitones, float tonalityLimit)
@@ -234,7 +269,7 @@ int TimeStretcher::inputLatency() const
     if (outer)
     {
         const double library = std::ceil (1.5 * pad) + 512.0;
-        return (int) std::ceil (factor > 1.0 ? library * factor + resamplerDelay + 2.0 : library);
+        return (int) std::ceil (factor > 1.0 ? library * factor + resamplerReach() + 2.0 : library);
     }
 
     return (int) std::ceil (1.5 * pad * juce::jmax (1.0, pitchScale)) + 512;
@@ -248,7 +283,7 @@ int TimeStretcher::outputLatency() const
     if (outer)
     {
         const double delay = (double) stretcher->getStartDelay() + juce::jmax (0.0, delayCorrection (timeRatio));
-        return (int) std::ceil (factor < 1.0 ? (delay + resamplerDelay) / factor : delay) + cushion;
+        return (int) std::ceil (factor < 1.0 ? (delay + resamplerReach()) / factor : delay) + cushion;
     }
 
     return (int) stretcher->getStartDelay() + cushion;
@@ -358,116 +393,75 @@ void TimeStretcher::feedOuter (const float* const* inputs, int count)
         return;
     }
 
-    // The resampler takes what it can of the carried input and the new piece; the few samples
-    // it leaves wait for the next piece.
+    float* planar[2] = { resampled.getWritePointer (0), resampled.getWritePointer (channels - 1) };
+
     for (int done = 0; done < count;)
     {
         const int n = juce::jmin (count - done, feedPiece);
+        interleave (inputs, channels, done, n, interleavedIn.get());
+        resampler.inp_data = interleavedIn.get();
+        resampler.inp_count = (unsigned int) n;
 
-        for (int c = 0; c < channels; ++c)
-            juce::FloatVectorOperations::copy (staging.getWritePointer (c, carried), inputs[c] + done, n);
-
-        carried += n;
+        if (cascade)
+        {
+            firstEighth.inp_data = interleavedIn.get();
+            firstEighth.inp_count = (unsigned int) n;
+            firstEighth.out_data = interleavedMid.get();
+            firstEighth.out_count = (unsigned int) interleavedSize;
+            firstEighth.process();
+            resampler.inp_data = interleavedMid.get();
+            resampler.inp_count = (unsigned int) interleavedSize - firstEighth.out_count;
+        }
 
         // Several passes when the factor has fallen below one since the seek chose this side.
-        for (int made = resampled.getNumSamples(); made == resampled.getNumSamples();)
+        while (resampler.inp_count > 0)
         {
-            int pushes = 0;
-            double position = resamplerPosition;
-            made = resamplerOutputs (position, factor, resampled.getNumSamples(), carried, pushes);
-
-            for (int c = 0; c < channels; ++c)
-                resamplers[c].process (factor, staging.getReadPointer (c), resampled.getWritePointer (c), made);
-
-            resamplerPosition = position;
-            carried -= pushes;
-
-            for (int c = 0; c < channels; ++c)
-            {
-                auto* d = staging.getWritePointer (c);
-                std::memmove (d, d + pushes, sizeof (float) * (size_t) carried);
-            }
-
-            // The resampler's first outputs after a seek only fill its history; they are dropped.
-            const int skip = juce::jmin (discardOutputs, made);
-            discardOutputs -= skip;
-            const float* from[2] = {};
-
-            for (int c = 0; c < channels; ++c)
-                from[c] = resampled.getReadPointer (c, skip);
-
-            feed (from, made - skip, false);
+            resampler.out_data = interleavedOut.get();
+            resampler.out_count = (unsigned int) interleavedSize;
+            resampler.process();
+            const int made = interleavedSize - (int) resampler.out_count;
+            deinterleave (interleavedOut.get(), channels, made, planar, 0);
+            feed (resampled.getArrayOfReadPointers(), made, false);
         }
 
         done += n;
     }
 }
 
-int TimeStretcher::readyOutput() const
+int TimeStretcher::pullResampled (float* const* outputs, int count, bool clearRest)
 {
     if (side != Side::after)
-        return fifoCount;
-
-    int pushes = 0;
-    double position = resamplerPosition;
-    return juce::jmax (0, resamplerOutputs (position, factor, std::numeric_limits<int>::max(), fifoCount, pushes)
-                              - discardOutputs);
-}
-
-int TimeStretcher::pullResampled (float* const* outputs, int count)
-{
-    if (side != Side::after)
-        return popInto (outputs, count);
+        return popInto (outputs, clearRest ? count : juce::jmin (fifoCount, count));
 
     const int fifoSize = fifo.getNumSamples();
+    const float* fifoChannels[2] = { fifo.getReadPointer (0), fifo.getReadPointer (channels - 1) };
     int done = 0;
 
     while (done < count)
     {
-        // The resampler's first outputs after a seek only fill its history; they are dropped.
-        const bool dropping = discardOutputs > 0;
-        const int room = juce::jmax (1, (int) ((linear.getNumSamples() - 2) / factor));
-        const int want = juce::jmin (room, dropping ? juce::jmin (discardOutputs, pullPiece) : count - done);
-        int pushes = 0;
-        double position = resamplerPosition;
-        const int made = resamplerOutputs (position, factor, want, fifoCount, pushes);
+        const int want = juce::jmin (count - done, interleavedSize);
+        const int run = juce::jmin (fifoCount, fifoSize - fifoRead, interleavedSize,
+                                    (int) (want * factor) + resamplerReach() + 2);
+        interleave (fifoChannels, channels, fifoRead, run, interleavedIn.get());
+        resampler.inp_data = interleavedIn.get();
+        resampler.inp_count = (unsigned int) run;
+        resampler.out_data = interleavedOut.get();
+        resampler.out_count = (unsigned int) want;
+        resampler.process();
+        const int used = run - (int) resampler.inp_count;
+        const int made = want - (int) resampler.out_count;
+        deinterleave (interleavedOut.get(), channels, made, outputs, done);
+        fifoRead = (fifoRead + used) % fifoSize;
+        fifoCount -= used;
+        done += made;
 
-        if (made == 0)
+        if (made == 0 && used == 0)
             break;
-
-        const float* from[2] = {};
-
-        for (int c = 0; c < channels; ++c)
-        {
-            if (fifoRead + pushes <= fifoSize)
-            {
-                from[c] = fifo.getReadPointer (c, fifoRead);
-            }
-            else
-            {
-                // The run wraps round the fifo's end: unwrapped into one piece first.
-                const int first = fifoSize - fifoRead;
-                auto* d = linear.getWritePointer (c);
-                juce::FloatVectorOperations::copy (d, fifo.getReadPointer (c, fifoRead), first);
-                juce::FloatVectorOperations::copy (d + first, fifo.getReadPointer (c, 0), pushes - first);
-                from[c] = d;
-            }
-
-            resamplers[c].process (factor, from[c], dropping ? dropped.getWritePointer (c) : outputs[c] + done, made);
-        }
-
-        resamplerPosition = position;
-        fifoRead = (fifoRead + pushes) % fifoSize;
-        fifoCount -= pushes;
-
-        if (dropping)
-            discardOutputs -= made;
-        else
-            done += made;
     }
 
-    for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::clear (outputs[c] + done, count - done);
+    if (clearRest)
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::clear (outputs[c] + done, count - done);
 
     return done;
 }
@@ -495,24 +489,13 @@ void TimeStretcher::outputSeek (const float* const* inputs, int inputLength)
     side = std::abs (factor - 1.0) <= 1.0e-9 ? Side::none : (factor > 1.0 ? Side::before : Side::after);
     setRatios (factor / seekRate, 1.0);
 
-    // The first output lines up with the seek point once the library's start delay and the
-    // resampler's are dropped. The library's later output runs early or late by what the table
-    // holds for this ratio; that difference is taken up by running it a little slower or faster
-    // over the first part of the stream, so that both the seek point and what follows line up.
-    const double startDelay = (double) stretcher->getStartDelay();
-    const double history = resamplerDelay - 1.0;
+    // The first output lines up with the seek point once the library's start delay is dropped
+    // (the resampler starts with half its filter of silence). The library's later output runs
+    // early or late by what the table holds for this ratio; that difference is taken up by
+    // running it a little slower or faster over the first part of the stream, so that both the
+    // seek point and what follows line up.
     slip = -delayCorrection (timeRatio);
-
-    if (side == Side::after)
-    {
-        discardOutputs = (int) std::ceil (history / factor);
-        pendingDiscard = juce::jmax (0, (int) std::lround (startDelay + history - discardOutputs * factor));
-    }
-    else
-    {
-        discardOutputs = side == Side::before ? (int) std::ceil (history / factor) : 0;
-        pendingDiscard = (int) std::lround (startDelay);
-    }
+    pendingDiscard = (int) std::lround ((double) stretcher->getStartDelay());
 
     feedSilence ((int) stretcher->getPreferredStartPad(), false);
     feedOuter (inputs, inputLength);
@@ -566,7 +549,7 @@ void TimeStretcher::process (const float* const* inputs, int inputSamples, float
             if (outer)
             {
                 feedOuter (in, n);
-                done += pullResampled (out, juce::jmin (readyOutput(), outputSamples - done));
+                done += pullResampled (out, outputSamples - done, false);
             }
             else
             {
@@ -579,7 +562,7 @@ void TimeStretcher::process (const float* const* inputs, int inputSamples, float
     for (int c = 0; c < channels; ++c)
         out[c] = outputs[c] + done;
 
-    underrunSamples += outputSamples - done - (outer ? pullResampled (out, outputSamples - done)
+    underrunSamples += outputSamples - done - (outer ? pullResampled (out, outputSamples - done, true)
                                                      : popInto (out, outputSamples - done));
 }
 
@@ -595,7 +578,7 @@ void TimeStretcher::flush (float* const* outputs, int outputSamples)
     }
 
     if (outer)
-        pullResampled (outputs, outputSamples);
+        pullResampled (outputs, outputSamples, true);
     else
         popInto (outputs, outputSamples);
 }

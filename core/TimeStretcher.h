@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <atomic>
 #include <memory>
+#include <zita-resampler/vresampler.h>
 
 namespace RubberBand { class RubberBandStretcher; }
 
@@ -12,7 +13,9 @@ namespace RubberBand { class RubberBandStretcher; }
 // cushion of output ready, and its start delay is dropped on a seek so that output lines up with
 // the seek position.
 // Threading: configure on a preparing thread; everything else on one thread at a time (a preview's
-// priming thread, then its audio thread). Nothing but configure allocates.
+// priming thread, then its audio thread). Nothing but configure allocates, and setTransposeFactor
+// with the outer resampler when the factor leaves what its filter was built for (so a new pitch is
+// set where the stream is primed, off the audio thread).
 class TimeStretcher final
 {
 public:
@@ -73,9 +76,10 @@ private:
     void discard (int count);
     int popInto (float* const* outputs, int count);
     void feedOuter (const float* const* inputs, int count);
-    int readyOutput() const;
-    int pullResampled (float* const* outputs, int count);
-    void setOuterRatio();
+    int pullResampled (float* const* outputs, int count, bool clearRest);
+    void buildResampler (double newFactor);
+    void primeResampler();
+    int resamplerReach() const;
 
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
     std::shared_ptr<std::atomic<int>> libraryMessages;
@@ -101,14 +105,15 @@ private:
     bool outer = false;
     Side side = Side::none;
     double factor = 1.0;            // input samples read per output sample, at unity tempo
-    double resamplerPosition = 1.0; // mirrors the interpolators' own read position
-    juce::LagrangeInterpolator resamplers[2];
-    juce::AudioBuffer<float> staging;   // carried input + a new piece, before the resampler
+    // zita-resampler, band-limited, interleaved. Beyond its widest step down (64) a fixed eighth
+    // goes first. builtRatio is the output-per-input ratio its filter was built for.
+    VResampler resampler;
+    VResampler firstEighth;
+    bool cascade = false;
+    double builtRatio = 0.0;
+    juce::HeapBlock<float> interleavedIn, interleavedMid, interleavedOut;
+    int interleavedSize = 0;
     juce::AudioBuffer<float> resampled; // the resampler's output, before the library
-    juce::AudioBuffer<float> linear;    // the fifo unwrapped, after the library
-    juce::AudioBuffer<float> dropped;   // resampler output that only fills its history
-    int carried = 0;
-    int discardOutputs = 0;
     double slip = 0.0; // library output samples still to add (or, below 0, to take away)
     bool finished = false;
     juce::int64 underrunSamples = 0;

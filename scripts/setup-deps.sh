@@ -20,7 +20,7 @@ packages=(build-essential cmake pkg-config libasound2-dev libcurl4-openssl-dev l
   libfontconfig1-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libgl-dev libflac-dev libvorbis-dev libogg-dev libopus-dev
   libopusfile-dev libopusenc-dev libpng-dev libjpeg-dev libwebp-dev zlib1g-dev librubberband-dev
-  libgtest-dev libbenchmark-dev dpkg-dev xvfb xauth sox libsox-fmt-base libsecret-1-dev dbus
+  libzita-resampler-dev libsoxr-dev libgtest-dev libbenchmark-dev dpkg-dev xvfb xauth sox libsox-fmt-base libsecret-1-dev dbus
   gnome-keyring imagemagick mkcert zenity xdotool xclip python3-fastapi python3-uvicorn python3-argon2
   python3-pytest python3-httpx python3-numpy
   ${VELMORANTH_EXTRA_PACKAGES:-})

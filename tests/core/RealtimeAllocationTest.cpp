@@ -280,8 +280,10 @@ TEST (RealtimeAllocation, StretcherProcessAllocatesNothing)
     auto input = testaudio::makeBuffer (2, 200000, [] (int c, int i) { return 0.3f * testaudio::sine (300.0 + c * 50, 44100, i); });
     juce::AudioBuffer<float> out (2, 512);
 
-    CountAllocations scope;
+    // A new pitch builds the resampler's filter: it is set where the stream is primed, before the
+    // seek (the preview does both on its priming thread).
     s.setTransposeSemitones (3.0f);
+    CountAllocations scope;
     s.outputSeek (input.getArrayOfReadPointers(), s.outputSeekLength (1.25f));
 
     for (int i = 0; i < 200; ++i)

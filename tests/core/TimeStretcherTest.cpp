@@ -391,14 +391,10 @@ TEST (TimeStretcherOuterResampler, ClicksComeOutWhereTheyBelong)
 
         // The timeline: the later clicks' median. The library places each transient to within
         // about a hop of it (up to 12 ms here, more beyond a stretch of 3), so single clicks are
-        // held to a looser bound.
-        // At two octaves (the library stretching by 4 or a quarter) its transients scatter by up
-        // to 30 ms either way and only the seek point is held.
+        // held to a looser bound, and not at all where the library stretches by 4 or a quarter
+        // (up to 27 ms at -24 st: a shift down is resampled after the library, which stretches
+        // its scatter with the pitch).
         const double libraryRatio = std::pow (2.0, c.semitones / 12.0) / c.ratio;
-
-        if (std::abs (c.semitones) > 12.0)
-            continue;
-
         std::vector<double> later (errors.begin() + 1, errors.end());
         std::sort (later.begin(), later.end());
         EXPECT_LE (std::abs (later[later.size() / 2]), limit) << "timeline, ratio " << c.ratio << ", " << c.semitones << " st";
@@ -448,5 +444,31 @@ TEST (TimeStretcherOuterResampler, PitchIsRightAtEveryShiftAndRate)
                 EXPECT_EQ (underruns, 0) << soundRate << " -> " << outputRate << ", " << st << " st";
             }
         }
+    }
+}
+
+// A shift up that carries a tone beyond the output's Nyquist must drop it, not fold it back into
+// the audible band; a tone that stays below passes at its level.
+TEST (TimeStretcherOuterResampler, ToneShiftedBeyondNyquistIsDroppedNotFolded)
+{
+    struct Case { double soundRate, outputRate, semitones, tone; bool beyond; };
+
+    for (const auto& c : { Case { 44100.0, 48000.0, 12.0, 15000.0, true },   // 30 kHz: would fold to 18 kHz
+                           Case { 48000.0, 48000.0, 24.0, 8000.0, true },    // 32 kHz
+                           Case { 22050.0, 44100.0, 12.0, 10000.0, false },  // 20 kHz stays
+                           Case { 44100.0, 48000.0, 12.0, 5000.0, false } })
+    {
+        const Playback p { c.soundRate, c.outputRate, 1.0, c.semitones };
+        auto input = testaudio::makeBuffer (1, (int) (2.0 * c.soundRate), [&] (int, int i)
+                                            { return 0.5f * testaudio::sine (c.tone, c.soundRate, i); });
+        const int length = (int) (1.0 * c.outputRate);
+        const auto out = playOuter (input, p, length);
+        const int from = (int) (0.3 * c.outputRate);
+        const double level = testaudio::rms (out.data() + from, length - from) / (0.5 / std::sqrt (2.0));
+
+        if (c.beyond)
+            EXPECT_LT (level, 0.01) << c.tone << " Hz at " << c.semitones << " st"; // below -40 dB
+        else
+            EXPECT_GT (level, 0.5) << c.tone << " Hz at " << c.semitones << " st";
     }
 }

@@ -36,5 +36,5 @@ set_target_properties(velmoranth_juce_headless PROPERTIES POSITION_INDEPENDENT_C
 add_library(velmoranth_core STATIC ${VELMORANTH_CORE_SOURCES})
 target_include_directories(velmoranth_core PUBLIC "${CMAKE_SOURCE_DIR}")
 # The processor holds a share of the cloud store (cmake/Store.cmake).
-target_link_libraries(velmoranth_core PUBLIC velmoranth_juce_headless velmoranth_store PkgConfig::RUBBERBAND velmoranth_zita_resampler velmoranth_piano_samples)
+target_link_libraries(velmoranth_core PUBLIC velmoranth_juce_headless velmoranth_store velmoranth_stretch_libraries velmoranth_piano_samples)
 target_compile_definitions(velmoranth_core PUBLIC VELMORANTH_HEADLESS=1)

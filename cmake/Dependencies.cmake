@@ -9,6 +9,10 @@ add_library(velmoranth_zita_resampler INTERFACE)
 target_include_directories(velmoranth_zita_resampler INTERFACE "${ZITA_RESAMPLER_INCLUDE_DIR}")
 target_link_libraries(velmoranth_zita_resampler INTERFACE "${ZITA_RESAMPLER_LIBRARY}")
 
+# What the engine's stretcher needs, for every target that compiles the engine.
+add_library(velmoranth_stretch_libraries INTERFACE)
+target_link_libraries(velmoranth_stretch_libraries INTERFACE PkgConfig::RUBBERBAND velmoranth_zita_resampler)
+
 # Debian's JUCE is stripped of its bundled codecs and image libraries: every target that compiles
 # the JUCE modules links the system ones instead.
 pkg_check_modules(SYSTEM_CODECS REQUIRED IMPORTED_TARGET

@@ -22,7 +22,7 @@ target_compile_definitions(Velmoranth
     PUBLIC JUCE_WEB_BROWSER=1 JUCE_USE_CURL=1 JUCE_VST3_CAN_REPLACE_VST2=0 JUCE_USE_MP3AUDIOFORMAT=1
     PRIVATE ${VELMORANTH_STORE_DEFINITIONS})
 target_link_libraries(Velmoranth
-    PRIVATE juce::juce_audio_utils juce::juce_gui_extra PkgConfig::RUBBERBAND velmoranth_zita_resampler
+    PRIVATE juce::juce_audio_utils juce::juce_gui_extra velmoranth_stretch_libraries
             ${VELMORANTH_STORE_PLATFORM_LIBRARIES} ${VELMORANTH_EDITOR_PLATFORM_LIBRARIES}
             velmoranth_system_codecs velmoranth_piano_samples velmoranth_webui
     PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)

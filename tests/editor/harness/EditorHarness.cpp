@@ -117,6 +117,8 @@ int EditorHarness::run()
     checkEvents (page);
     checkDownloadEvents (page);
     checkPreviewFetches (page, *editor);
+    checkTextToPage (page);
+    checkClosedEditor (&VelmoranthEditorTestAccess::awaitPreview);
     checkSizes (*editor);
     checkOutsideProgram();
     checkNavigation (page, *browser);

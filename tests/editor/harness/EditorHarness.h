@@ -46,6 +46,9 @@ private:
     void checkOutsideProgram();
     void checkNavigation (PageDriver& page, juce::WebBrowserComponent& browser);
     void takeScreenshot (PageDriver& page);
+    // HarnessTextAndLifetime.cpp
+    void checkTextToPage (PageDriver& page);
+    void checkClosedEditor (void (*awaitPreview) (VelmoranthEditor&, const juce::String&, double));
 
     juce::File home, screenshot;
     HarnessReport report;

@@ -26,6 +26,12 @@ public:
         setenv ("XDG_CACHE_HOME", home.getChildFile (".cache").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
 
+        // Under AddressSanitizer the web view's helper (this program re-run by JUCE) runs GTK and
+        // WebKit, whose uninstrumented libraries keep allocations to the end: its leak check
+        // would report only theirs. Its address checks stay on; this process keeps its leak check.
+        if (const auto* options = std::getenv ("ASAN_OPTIONS"); options != nullptr && *options != 0)
+            setenv ("ASAN_OPTIONS", (juce::String (options) + ":detect_leaks=0").toRawUTF8(), 1);
+
         juce::MessageManager::callAsync ([this, screenshot]
         {
             int result = 1;

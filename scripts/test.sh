@@ -27,11 +27,13 @@ export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp"
 
 for sanitizer in address,undefined thread; do
   dir=$build-${sanitizer%%,*}
+  # The editor's tests and harness (the real web view) run under AddressSanitizer only.
+  editor=OFF; [ "$sanitizer" = address,undefined ] && editor=ON
   stage "tests under -fsanitize=$sanitizer"
   start=$SECONDS
   VELMORANTH_BUILD_DIR=$dir "$here/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVELMORANTH_SANITIZE="$sanitizer" -DVELMORANTH_BUILD_PLUGIN=OFF -DVELMORANTH_BUILD_TESTS=ON \
-    -DVELMORANTH_BUILD_BENCH=OFF
+    -DVELMORANTH_SANITIZE="$sanitizer" -DVELMORANTH_BUILD_PLUGIN=OFF -DVELMORANTH_BUILD_EDITOR=$editor \
+    -DVELMORANTH_BUILD_TESTS=ON -DVELMORANTH_BUILD_BENCH=OFF
   echo "build: $((SECONDS - start)) s"
   (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 900 -j"$jobs")
 done

@@ -26,11 +26,19 @@ public:
         setenv ("XDG_CACHE_HOME", home.getChildFile (".cache").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
 
-        // Under AddressSanitizer the web view's helper (this program re-run by JUCE) runs GTK and
-        // WebKit, whose uninstrumented libraries keep allocations to the end: its leak check
-        // would report only theirs. Its address checks stay on; this process keeps its leak check.
-        if (const auto* options = std::getenv ("ASAN_OPTIONS"); options != nullptr && *options != 0)
-            setenv ("ASAN_OPTIONS", (juce::String (options) + ":detect_leaks=0").toRawUTF8(), 1);
+       #ifdef VELMORANTH_HELPER_UBSAN_SUPPRESSIONS
+        // A sanitizer build: the web view's helper (this program re-run by JUCE) runs GTK and
+        // WebKit, whose uninstrumented libraries keep allocations to the end, so its leak check
+        // would report only theirs; it keeps its address checks, and this process its leak
+        // check. It also gets UndefinedBehaviorSanitizer suppressions of its own.
+        const auto appended = [] (const char* name, const juce::String& option)
+        {
+            const auto* value = std::getenv (name);
+            setenv (name, (juce::String (value != nullptr ? value : "") + ":" + option).toRawUTF8(), 1);
+        };
+        appended ("ASAN_OPTIONS", "detect_leaks=0");
+        appended ("UBSAN_OPTIONS", juce::String ("suppressions=") + VELMORANTH_HELPER_UBSAN_SUPPRESSIONS);
+       #endif
 
         juce::MessageManager::callAsync ([this, screenshot]
         {

@@ -192,10 +192,10 @@ void EditorHarness::checkClosedEditor (void (*awaitPreview) (VelmoranthEditor&, 
             expectJson (page, "its page subscribes to downloadState",
                         "(window.__late = [], window.velmoranthPage.subscribe('downloadState', p => window.__late.push(p)), true)", "true");
 
-            // Both transfers take well over a second: 48 and 24 pieces 50 ms apart.
-            store.download ("8201", serverRoute ("drip/49152/50"), "Closed Pack", "late.wav", {});
+            // Both transfers take about three seconds: 64 pieces 50 ms apart.
+            store.download ("8201", serverRoute ("drip/65536/50"), "Closed Pack", "late.wav", {});
             awaitPreview (*editor, "9201", 0.0);
-            store.requestPreview ("9201", serverRoute ("drip/24576/50"));
+            store.requestPreview ("9201", serverRoute ("drip/65536/50"));
             report.check ("the open editor's page hears the download start",
                           page.waitUntil ("window.__late.some(e => e.id === '8201' && e.status === 'progress')"));
         }
@@ -222,7 +222,7 @@ void EditorHarness::checkClosedEditor (void (*awaitPreview) (VelmoranthEditor&, 
                   late.calls.joinIntoString (", "));
     report.check ("the preview fetch finished after the editor closed", late.calls.contains ("preview 9201 ok"),
                   late.calls.joinIntoString (", "));
-    report.check ("the downloaded file is whole", store.getDownloadedFile ("8201").getSize() == 49152);
+    report.check ("the downloaded file is whole", store.getDownloadedFile ("8201").getSize() == 65536);
     report.check ("the fetched preview is cached", store.hasPlayableCopy ("9201"));
 
     // Messages already posted when the transfers ended are delivered before this check.

@@ -19,6 +19,10 @@ include("${JUCE_CMAKE_DIR}/JUCEUtils.cmake")
 
 foreach(module IN ITEMS juce_core juce_events juce_data_structures juce_audio_basics juce_audio_formats
         juce_audio_processors_headless juce_audio_processors juce_audio_devices juce_audio_utils
-        juce_graphics juce_gui_basics juce_gui_extra juce_audio_plugin_client)
+        juce_graphics juce_gui_basics juce_audio_plugin_client)
     juce_add_module("${JUCE_MODULES_DIR}/${module}" ALIAS_NAMESPACE juce)
 endforeach()
+
+# The web view's module, mended (cmake/JuceWebViewMend.cmake).
+include("${CMAKE_CURRENT_LIST_DIR}/JuceWebViewMend.cmake")
+juce_add_module("${VELMORANTH_PATCHED_MODULES}/juce_gui_extra" ALIAS_NAMESPACE juce)

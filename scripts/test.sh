@@ -32,11 +32,13 @@ stage "tests"
 # that ctest run by hand in one of these folders behaves as here.
 for sanitizer in address,undefined thread; do
   dir=$build-${sanitizer%%,*}
+  # The editor's tests and harness (the real web view) run under AddressSanitizer only.
+  editor=OFF; [ "$sanitizer" = address,undefined ] && editor=ON
   stage "tests under -fsanitize=$sanitizer"
   start=$SECONDS
   VELMORANTH_BUILD_DIR=$dir "$here/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVELMORANTH_SANITIZE="$sanitizer" -DVELMORANTH_BUILD_PLUGIN=OFF -DVELMORANTH_BUILD_TESTS=ON \
-    -DVELMORANTH_BUILD_BENCH=OFF "$storage"
+    -DVELMORANTH_SANITIZE="$sanitizer" -DVELMORANTH_BUILD_PLUGIN=OFF -DVELMORANTH_BUILD_EDITOR=$editor \
+    -DVELMORANTH_BUILD_TESTS=ON -DVELMORANTH_BUILD_BENCH=OFF "$storage"
   echo "build: $((SECONDS - start)) s"
   (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 900 -j"$jobs")
 done

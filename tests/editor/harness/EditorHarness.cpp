@@ -125,6 +125,8 @@ int EditorHarness::run()
     checkResetAndCache (page);
     checkRevealLibrary (page);
     checkOpenUrl (page);
+    checkTextToPage (page);
+    checkClosedEditor();
     checkSizes (*editor);
     checkOutsideProgram();
     checkNavigation (page, *browser);

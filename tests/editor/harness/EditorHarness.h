@@ -69,6 +69,9 @@ private:
     void checkOutsideProgram();
     void checkNavigation (PageDriver& page, juce::WebBrowserComponent& browser);
     void takeScreenshot (PageDriver& page);
+    // HarnessTextAndLifetime.cpp
+    void checkTextToPage (PageDriver& page);
+    void checkClosedEditor();
 
     juce::File home, screenshot, dropTarget, openerLog;
     HarnessReport report;

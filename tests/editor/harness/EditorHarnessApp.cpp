@@ -29,6 +29,19 @@ public:
         setenv ("XDG_CACHE_HOME", home.getChildFile (".cache").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
 
+       #if VELMORANTH_SANITIZED_HELPER
+        // A sanitizer build: the web view's helper (this program re-run by JUCE) runs GTK and
+        // WebKit, whose uninstrumented libraries keep allocations to the end, so its leak check
+        // would report only theirs; it keeps its address checks, and this process its leak
+        // check.
+        const auto appended = [] (const char* name, const juce::String& option)
+        {
+            const auto* value = std::getenv (name);
+            setenv (name, (juce::String (value != nullptr ? value : "") + ":" + option).toRawUTF8(), 1);
+        };
+        appended ("ASAN_OPTIONS", "detect_leaks=0");
+       #endif
+
         juce::MessageManager::callAsync ([this, screenshot, dropTarget]
         {
             int result = 1;

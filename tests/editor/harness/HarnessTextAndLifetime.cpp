@@ -74,22 +74,20 @@ void EditorHarness::checkTextToPage (PageDriver& page)
     library.createDirectory();
     packFolder.replaceWithText ("not a folder");
 
-    // Its answer is not asked for: without a keyring it answers false although it took the folder.
-    store.setLibraryFolder (library);
-
-    if (! report.check ("the store takes the library folder", store.getLibraryFolder() == library,
+    if (! report.check ("the store takes the library folder",
+                        store.setLibraryFolder (library) && store.getLibraryFolder() == library,
                         store.getLibraryFolder().getFullPathName()))
         return;
 
     expectJson (page, "the page subscribes to downloadState",
                 "(window.__texts = [], window.velmoranthPage.subscribe('downloadState', p => window.__texts.push(p)), true)", "true");
-    store.download ("8101", serverRoute ("bytes/1024"), pack, "x.wav", {});
+    store.download ("9901", serverRoute ("bytes/1024"), pack, "x.wav", {});
 
     const auto message = "Cannot create the folder " + packFolder.getFullPathName();
-    const auto arrived = page.waitUntil ("window.__texts.some(e => e.id === '8101' && e.status === 'error')");
-    const auto seen = page.evaluate ("window.__texts.filter(e => e.id === '8101' && e.status === 'error').map(e => e.message)");
+    const auto arrived = page.waitUntil ("window.__texts.some(e => e.id === '9901' && e.status === 'error')");
+    const auto seen = page.evaluate ("window.__texts.filter(e => e.id === '9901' && e.status === 'error').map(e => e.message)");
     report.check ("a download's error message with a CJK, accented and emoji path arrives as the same characters",
-                  arrived && page.evaluate ("window.__texts.some(e => e.id === '8101' && e.message === " + asciiLiteral (message) + ")").json == "true",
+                  arrived && page.evaluate ("window.__texts.some(e => e.id === '9901' && e.message === " + asciiLiteral (message) + ")").json == "true",
                   "got " + seen.json + ", expected " + juce::JSON::toString (message));
 
     packFolder.deleteFile();
@@ -193,18 +191,18 @@ void EditorHarness::checkClosedEditor()
                         "(window.__late = [], window.velmoranthPage.subscribe('downloadState', p => window.__late.push(p)), true)", "true");
 
             // Both transfers take about three seconds: 64 pieces 50 ms apart.
-            store.download ("8201", serverRoute ("drip/65536/50"), "Closed Pack", "late.wav", {});
+            store.download ("9911", serverRoute ("drip/65536/50"), "Closed Pack", "late.wav", {});
             // The page asks for the preview as it does for any sound without a stored copy.
             report.check ("the preview's fetch starts",
-                          page.callNative ("play", "[\"9201\", " + juce::JSON::toString (serverRoute ("drip/65536/50"), true) + "]").json
+                          page.callNative ("play", "[\"9921\", " + juce::JSON::toString (serverRoute ("drip/65536/50"), true) + "]").json
                               == "\"loading\"");
             report.check ("the open editor's page hears the download start",
-                          page.waitUntil ("window.__late.some(e => e.id === '8201' && e.status === 'progress')"));
+                          page.waitUntil ("window.__late.some(e => e.id === '9911' && e.status === 'progress')"));
         }
     }
 
     report.check ("both transfers are still running when the editor closes",
-                  store.getActiveDownloadCount() > 0 && store.isPreviewInFlight ("9201"));
+                  store.getActiveDownloadCount() > 0 && store.isPreviewInFlight ("9921"));
 
     // The host closes the window: the editor goes, its processor and the store stay.
     late.recording = true;
@@ -214,18 +212,18 @@ void EditorHarness::checkClosedEditor()
 
     const auto deadline = juce::Time::getMillisecondCounter() + 60000;
 
-    while ((late.calls.indexOf ("download 8201 done") < 0 || late.calls.indexOf ("preview 9201 ok") < 0)
+    while ((late.calls.indexOf ("download 9911 done") < 0 || late.calls.indexOf ("preview 9921 ok") < 0)
            && juce::Time::getMillisecondCounter() < deadline)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
     // The store called its listeners after the close: the editor was not among them, or the
     // freed editor would have been called (AddressSanitizer reports that).
-    report.check ("the download finished after the editor closed", late.calls.contains ("download 8201 done"),
+    report.check ("the download finished after the editor closed", late.calls.contains ("download 9911 done"),
                   late.calls.joinIntoString (", "));
-    report.check ("the preview fetch finished after the editor closed", late.calls.contains ("preview 9201 ok"),
+    report.check ("the preview fetch finished after the editor closed", late.calls.contains ("preview 9921 ok"),
                   late.calls.joinIntoString (", "));
-    report.check ("the downloaded file is whole", store.getDownloadedFile ("8201").getSize() == 65536);
-    report.check ("the fetched preview is cached", store.hasPlayableCopy ("9201"));
+    report.check ("the downloaded file is whole", store.getDownloadedFile ("9911").getSize() == 65536);
+    report.check ("the fetched preview is cached", store.hasPlayableCopy ("9921"));
 
     // Messages already posted when the transfers ended are delivered before this check.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);

@@ -213,8 +213,8 @@ void EditorHarness::checkMidiClipArguments (PageDriver& page)
     // 25,000 valid notes one beat apart: only the first 20,000 make the clip.
     page.evaluate ("(window.__notes = Array.from({length: 25000}, (_, i) => [i * 480, 480, 60 + i % 12, 100]), true)");
     expectCall (page, "playMidi", "[JSON.stringify({ppq: 480, notes: window.__notes}), 120, false]", "true");
-    expectJson (page, "25,000 notes give a clip of the first 20,000 (20,000 beats)",
-                "window.velmoranthPage.callNative('getMidiState').then(s => s.lengthBeats)", "20000");
+    const auto length = juce::JSON::parse (call (page, "getMidiState", "[]"))["lengthBeats"];
+    report.check ("25,000 notes give a clip of the first 20,000 (20,000 beats)", (double) length == 20000.0, length.toString());
 
     // The length limit counts characters (an accented letter is two bytes of UTF-8) and is
     // tested before the text is parsed: one character more refuses a valid clip.

@@ -42,6 +42,11 @@ std::optional<velmoranth::MidiSequence> midiSequenceFromNotes (const juce::var& 
         velmoranth::MidiSequence::Event event;
         event.startBeat = start / ppq;
         event.endBeat = (start + length) / ppq;
+
+        // A number too large for a double reads as infinite: such a note would never end and
+        // give the clip a length that JSON cannot carry.
+        if (! std::isfinite (event.endBeat))
+            continue;
         event.note = *note;
         event.velocity = (float) *velocity / 127.0f;
         sequence.events.push_back (event);

@@ -19,6 +19,7 @@ constexpr size_t maxClipNotes = 20000;
 std::optional<velmoranth::MidiSequence> parseMidiClipText (const juce::String& text);
 
 // The sequence of a clip's notes at ppq ticks per beat: the first maxClipNotes valid notes in
-// array order, sorted stably by start, the length rounded up to whole bars of four beats. Nothing
-// when ppq is outside 1..32767, notes is no array or empty, or no note is valid.
+// array order (a note whose end is not finite counts as invalid), sorted stably by start, the
+// length rounded up to whole bars of four beats. Nothing when ppq is outside 1..32767, notes is
+// no array or empty, or no note is valid.
 std::optional<velmoranth::MidiSequence> midiSequenceFromNotes (const juce::var& notes, double ppq);

@@ -7,6 +7,7 @@ set(VELMORANTH_EDITOR_SOURCES
     editor/EmbeddedWebArchive.cpp
     editor/LinuxFileDrag.cpp
     editor/LocalData.cpp
+    editor/MidiClipText.cpp
     editor/PlatformLayer.cpp
     editor/VelmoranthEditor.cpp
     editor/VelmoranthEditorBrowser.cpp

@@ -39,6 +39,17 @@ double numberProperty (const juce::var& object, const juce::Identifier& name,
     return number < minimum ? minimum : juce::jmin (number, maximum);
 }
 
+std::optional<int> integerInRange (const juce::var& value, int minimum, int maximum)
+{
+    // Tested before the cast: casting a double outside int's range is undefined.
+    const auto number = std::trunc (static_cast<double> (value));
+
+    if (! (number >= minimum && number <= maximum))
+        return std::nullopt;
+
+    return static_cast<int> (number);
+}
+
 bool boolProperty (const juce::var& object, const juce::Identifier& name)
 {
     auto* dynamicObject = object.getDynamicObject();

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 // How every native-function handler reads its positional arguments and builds its object results.
@@ -18,6 +19,11 @@ bool isNumber (const juce::var& value);
 // object, the property is missing or not a number, or it is not finite.
 double numberProperty (const juce::var& object, const juce::Identifier& name,
                        double defaultValue, double minimum, double maximum);
+
+// The value as juce::var converts it to an integer (a fraction dropped towards zero, 3.9 gives 3 and
+// -0.5 gives 0) when that integer lies in [minimum, maximum]; otherwise nothing. The range is
+// tested on the value itself, so a huge number is refused instead of wrapping into the range.
+std::optional<int> integerInRange (const juce::var& value, int minimum, int maximum);
 
 // True only when the object's property holds the boolean true.
 bool boolProperty (const juce::var& object, const juce::Identifier& name);

@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -131,6 +132,9 @@ private:
     void playMidi (const Args&, Completion);
     void stopMidi (const Args&, Completion);
     void getMidiState (const Args&, Completion);
+    // The answer word for loading a stored sound into an instrument with load.
+    juce::String loadInstrumentSound (const juce::String& id,
+                                      const std::function<bool (std::unique_ptr<juce::InputStream>)>& load);
 
     // Renders (VelmoranthEditorNativesRenders.cpp).
     void renderSound (const Args&, Completion);

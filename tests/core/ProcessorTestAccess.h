@@ -13,4 +13,24 @@ struct ProcessorTestAccess
 
     static const Sampler& sampler (const VelmoranthProcessor& p) { return p.sampler; }
     static PlayOptions playOptions (const VelmoranthProcessor& p) { return p.playOptions; }
+
+    static std::shared_ptr<velmoranth::Sound> pad (VelmoranthProcessor& p, int index)
+    {
+        const juce::SpinLock::ScopedLockType lock (p.sampler.lock);
+        return p.sampler.pads[(size_t) index];
+    }
+
+    static std::shared_ptr<velmoranth::Sound> keyboardSound (VelmoranthProcessor& p)
+    {
+        const juce::SpinLock::ScopedLockType lock (p.sampler.lock);
+        return p.sampler.keyboardSound;
+    }
+
+    // The page's notes queued since the last block, as the next block of that size takes them.
+    static juce::MidiBuffer takeKeyboardNotes (VelmoranthProcessor& p, int numSamples)
+    {
+        juce::MidiBuffer notes;
+        p.keyboardNotes.removeNextBlockOfMessages (notes, numSamples);
+        return notes;
+    }
 };

@@ -54,6 +54,19 @@ TEST (IsNumber, IntsInt64sAndDoublesOnly)
         EXPECT_EQ (isNumber (row.value), row.number) << row.value.toString();
 }
 
+TEST (IntegerInRange, DropsTheFractionAndTestsTheValueItself)
+{
+    const auto infinity = std::numeric_limits<double>::infinity();
+    const struct { juce::var value; int expected; } rows[] = { // -100: nothing
+        { 3, 3 }, { 3.9, 3 }, { -0.5, 0 }, { -0.99, 0 }, { -1, -100 }, { 15, 15 }, { 15.99, 15 }, { 16, -100 },
+        { 1e300, -100 }, { -1e300, -100 }, { infinity, -100 }, { std::numeric_limits<double>::quiet_NaN(), -100 },
+        { ((juce::int64) 1 << 32) + 3, -100 }, { "3", 3 }, { true, 1 }, { juce::var(), 0 },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (integerInRange (row.value, 0, 15).value_or (-100), row.expected) << row.value.toString();
+}
+
 TEST (NumberProperty, ClampsNumbersAndFallsBackToTheDefault)
 {
     const auto infinity = std::numeric_limits<double>::infinity();

@@ -125,6 +125,13 @@ int EditorHarness::run()
     checkResetAndCache (page);
     checkRevealLibrary (page);
     checkOpenUrl (page);
+    checkPadsAndKeyboard (page);
+    checkMidiClipArguments (page);
+    checkMidiClipPlayback (page);
+    checkMidiClipAndPreview (page);
+    checkRenderRequests (page);
+    checkRenderAfterClose (page);
+    checkRenderToFullDisk (page);
     checkTextToPage (page);
     checkClosedEditor();
     checkSizes (*editor);
@@ -205,18 +212,15 @@ void EditorHarness::checkNatives (PageDriver& page)
 {
     report.section ("native functions through the page's bridge");
 
-    // Those built later complete once with their refusal value.
+    // Refused arguments give each function its refusal value.
     const struct { const char* name; const char* args; const char* expected; } rows[] = {
         { "saveUserData", "[\"{}\"]", "true" },
-        { "renderSound", "[\"5071\", {}]", "{\"ok\":false,\"error\":\"bad_request\"}" },
-        { "setKeyboardSound", "[\"5071\"]", "\"error\"" },
-        { "setPad", "[0, \"5071\"]", "\"error\"" },
-        { "setSamplerMode", "[\"keys\"]", "false" },
-        { "getSamplerState", "[]", "null" },
-        { "playNote", "[60, 0.9, true]", "false" },
+        { "renderSound", "[\"5071\"]", "{\"ok\":false,\"error\":\"bad_request\"}" },
+        { "setKeyboardSound", "[]", "\"missing\"" },
+        { "setPad", "[16, \"5071\"]", "\"error\"" },
+        { "setSamplerMode", "[\"Keys\"]", "false" },
+        { "playNote", "[\"60\", 0.9, true]", "false" },
         { "playMidi", "[\"{}\", 120, false]", "false" },
-        { "stopMidi", "[]", "false" },
-        { "getMidiState", "[]", "null" },
         { "setUiState", "[\"harness\"]", "true" },
         { "cachePut", "[\"me\", \"null\"]", "true" },
     };

@@ -65,6 +65,15 @@ private:
     void checkResetAndCache (PageDriver& page);
     void checkRevealLibrary (PageDriver& page);
     void checkOpenUrl (PageDriver& page);
+    // Pads, keyboard and MIDI clips (HarnessInstruments.cpp).
+    void checkPadsAndKeyboard (PageDriver& page);
+    void checkMidiClipArguments (PageDriver& page);
+    void checkMidiClipPlayback (PageDriver& page);
+    void checkMidiClipAndPreview (PageDriver& page);
+    // Edit renders (HarnessRenders.cpp).
+    void checkRenderRequests (PageDriver& page);
+    void checkRenderAfterClose (PageDriver& page);
+    void checkRenderToFullDisk (PageDriver& page);
     void checkSizes (VelmoranthEditor& editor);
     void checkOutsideProgram();
     void checkNavigation (PageDriver& page, juce::WebBrowserComponent& browser);

@@ -375,7 +375,7 @@ void EditorHarness::checkDragsOut (PageDriver& page, juce::Component& editor)
 
     // The row in the page and the other program's window below the editor, as the drags find them.
     const auto picture = screenshot.getSiblingFile ("editor-harness-drag.png");
-    picture.getParentDirectory().createDirectory();
+    picture.getParentDirectory().createDirectory(); // a fresh build folder has none yet
     HarnessDesktop::run ({ "import", "-window", "root", picture.getFullPathName() });
     report.check ("the drag's scene is saved as " + picture.getFullPathName(), picture.getSize() > 0);
 

@@ -1,6 +1,7 @@
 #include "EditorHarness.h"
 #include "HarnessDesktop.h"
 #include "PageDriver.h"
+#include "SecondEditor.h"
 #include "core/VelmoranthProcessor.h"
 #include "editor/LinuxFileDrag.h"
 #include "editor/VelmoranthEditor.h"
@@ -117,23 +118,12 @@ void EditorHarness::checkDownloadArguments (PageDriver& page)
 void EditorHarness::checkEventsToTwoEditors (PageDriver& page)
 {
     report.section ("download events reach every editor of the process");
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-    VelmoranthProcessor other;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (other.createEditor());
-    Window otherWindow ("second", juce::DocumentWindow::closeButton);
-    otherWindow.setContentNonOwned (editor.get(), true);
-    otherWindow.setTopLeftPosition (40, 40);
-    otherWindow.setVisible (true);
+    SecondEditor other;
 
-    juce::WebBrowserComponent* otherBrowser = nullptr;
-    for (auto* child : editor->getChildren())
-        if (auto* b = dynamic_cast<juce::WebBrowserComponent*> (child))
-            otherBrowser = b;
-
-    if (! report.check ("a second editor opens its page", otherBrowser != nullptr))
+    if (! report.check ("a second editor opens its page", other.getBrowser() != nullptr))
         return;
 
-    PageDriver otherPage (*otherBrowser);
+    PageDriver otherPage (*other.getBrowser());
 
     if (report.check ("its page loads", otherPage.waitUntil ("window.velmoranthPage.loaded === true", 90000)))
     {
@@ -148,9 +138,7 @@ void EditorHarness::checkEventsToTwoEditors (PageDriver& page)
         report.check ("the other editor hears progress and done", otherPage.waitUntil (done) && otherPage.waitUntil (progress));
     }
 
-    otherWindow.setVisible (false);
-    otherWindow.clearContentComponent();
-    editor.reset();
+    other.close();
     window->toFront (false);
 }
 

@@ -1,6 +1,7 @@
 #include "EditorHarness.h"
 #include "HarnessDesktop.h"
 #include "PageDriver.h"
+#include "SecondEditor.h"
 #include "store/CloudStore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -169,23 +170,12 @@ void EditorHarness::checkRenderAfterClose (PageDriver& page)
     const auto edited = store.getLibraryFolder().getChildFile ("Edited");
     const auto target = edited.getChildFile ("Kick 01 (closed).wav");
 
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-    VelmoranthProcessor other;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (other.createEditor());
-    Window otherWindow ("second", juce::DocumentWindow::closeButton);
-    otherWindow.setContentNonOwned (editor.get(), true);
-    otherWindow.setTopLeftPosition (40, 40);
-    otherWindow.setVisible (true);
+    SecondEditor other;
 
-    juce::WebBrowserComponent* otherBrowser = nullptr;
-    for (auto* child : editor->getChildren())
-        if (auto* b = dynamic_cast<juce::WebBrowserComponent*> (child))
-            otherBrowser = b;
-
-    if (! report.check ("a second editor opens its page", otherBrowser != nullptr))
+    if (! report.check ("a second editor opens its page", other.getBrowser() != nullptr))
         return;
 
-    PageDriver otherPage (*otherBrowser);
+    PageDriver otherPage (*other.getBrowser());
 
     if (! report.check ("its page loads", otherPage.waitUntil ("window.velmoranthPage.loaded === true", 90000)))
         return;
@@ -194,9 +184,7 @@ void EditorHarness::checkRenderAfterClose (PageDriver& page)
         WorkPoolGate gate (store);
         otherPage.evaluate ("(window.velmoranthPage.callNative('renderSound', '9701', {}, 'closed'), true)");
         otherPage.roundTrips (5);
-        otherWindow.setVisible (false);
-        otherWindow.clearContentComponent();
-        editor.reset();
+        other.close();
     }
 
     report.check ("the render still writes its file", HarnessDesktop::waitFor ([&] { return target.existsAsFile(); }));

@@ -1,5 +1,6 @@
 #include "EditorHarness.h"
 #include "PageDriver.h"
+#include "SecondEditor.h"
 #include "core/VelmoranthProcessor.h"
 #include "editor/BridgeArguments.h"
 #include "editor/VelmoranthEditor.h"
@@ -157,33 +158,19 @@ void EditorHarness::checkClosedEditor()
     report.section ("a closed editor hears nothing more");
     velmoranth::CloudStore::setObjectStorageSuffix (".localhost");
 
-    // A second plug-in instance opens its editor in a host's window, as a host would.
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-    VelmoranthProcessor other;
-    auto& store = other.getCloudStore();
+    SecondEditor other;
+    auto& store = other.getProcessor().getCloudStore();
     LateCalls late;
     store.addListener (&late);
 
-    auto host = std::make_unique<Window> ("host", juce::DocumentWindow::closeButton);
-    std::unique_ptr<juce::AudioProcessorEditor> opened (other.createEditor());
-    auto* editor = dynamic_cast<VelmoranthEditor*> (opened.get());
-    host->setContentNonOwned (opened.get(), true);
-    host->setVisible (true);
-
-    juce::WebBrowserComponent* browser = nullptr;
-
-    for (auto* child : opened->getChildren())
-        if (auto* b = dynamic_cast<juce::WebBrowserComponent*> (child))
-            browser = b;
-
-    if (! report.check ("the second editor holds a web view", editor != nullptr && browser != nullptr))
+    if (! report.check ("the second editor holds a web view", other.getEditor() != nullptr && other.getBrowser() != nullptr))
     {
         store.removeListener (&late);
         return;
     }
 
     {
-        PageDriver page (*browser);
+        PageDriver page (*other.getBrowser());
 
         if (report.check ("its page loads", page.waitUntil ("window.velmoranthPage.loaded === true", 90000)))
         {
@@ -206,9 +193,7 @@ void EditorHarness::checkClosedEditor()
 
     // The host closes the window: the editor goes, its processor and the store stay.
     late.recording = true;
-    host->clearContentComponent();
-    opened.reset();
-    host.reset();
+    other.close();
 
     const auto deadline = juce::Time::getMillisecondCounter() + 60000;
 

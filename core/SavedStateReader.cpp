@@ -1,4 +1,5 @@
 #include "core/SavedStateReader.h"
+#include "store/Utf8Text.h"
 
 #include <cstring>
 #include <vector>
@@ -202,8 +203,8 @@ bool SavedStateReader::readValue (size_t end, int depth, juce::var* value)
 
             if (value != nullptr)
             {
-                const auto* text = reinterpret_cast<const char*> (content);
-                *value = juce::String::fromUTF8 (text, (int) std::strlen (text));
+                // Checked, since a host's block may hold anything: invalid bytes become U+FFFD.
+                *value = textFromUtf8 (reinterpret_cast<const char*> (content), contentSize - 1);
             }
 
             break;

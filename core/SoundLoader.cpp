@@ -1,6 +1,7 @@
 #include "core/SoundLoader.h"
 
 #include <cmath>
+#include <new>
 
 namespace velmoranth
 {
@@ -35,14 +36,22 @@ std::shared_ptr<Sound> loadSound (juce::AudioFormatManager& formats,
     if (samples <= 0)
         return {};
 
-    auto sound = std::make_shared<Sound>();
-    sound->sampleRate = rate;
-    sound->buffer.setSize (channels, (int) samples, false, false, true);
+    // A header may claim gigabytes that the machine does not have: that is a failed decode too.
+    try
+    {
+        auto sound = std::make_shared<Sound>();
+        sound->sampleRate = rate;
+        sound->buffer.setSize (channels, (int) samples, false, false, true);
 
-    if (! reader->read (&sound->buffer, 0, (int) samples, 0, true, channels == 2))
+        if (! reader->read (&sound->buffer, 0, (int) samples, 0, true, channels == 2))
+            return {};
+
+        return sound;
+    }
+    catch (const std::bad_alloc&)
+    {
         return {};
-
-    return sound;
+    }
 }
 
 } // namespace velmoranth

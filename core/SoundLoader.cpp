@@ -23,6 +23,14 @@ std::shared_ptr<Sound> loadSound (juce::AudioFormatManager& formats,
     if (! (rate > 0.0) || reader->lengthInSamples <= 0)
         return {};
 
+    // JUCE 9.0.4's WAV and AIFF readers read whole frames through a buffer of 5760 bytes and
+    // never finish when one frame is larger (more than 1440 channels of 32 bits, which a damaged
+    // header can claim): such a source is refused.
+    constexpr juce::int64 maxFrameBytes = 5760;
+
+    if ((juce::int64) reader->numChannels * (((juce::int64) reader->bitsPerSample + 7) / 8) > maxFrameBytes)
+        return {};
+
     const int channels = reader->numChannels <= 1 ? 1 : 2;
 
     auto samples = reader->lengthInSamples;

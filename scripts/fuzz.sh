@@ -33,8 +33,12 @@ for t in "${targets[@]}"; do
   [ -x "$program" ] || { echo "fuzz: no target $t" >&2; exit 2; }
   work=$runs/$t
   rm -rf "$work"; mkdir -p "$work/corpus"
+  # A few kilobytes can claim minutes of sound: above 64 MiB the loader's allocation fails, which
+  # it must survive, and the time goes to the decoders rather than to clearing memory.
+  limits=$ASAN_OPTIONS
+  [ "$t" != sound_loader ] || limits=${ASAN_OPTIONS/max_allocation_size_mb=1024/max_allocation_size_mb=64}
   # Each target in a private HOME of its own (the store's targets write its files there).
-  "$here/tests/with-secret-service.sh" "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
+  ASAN_OPTIONS=$limits "$here/tests/with-secret-service.sh" "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
     -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" "$here/tests/fuzz/corpus/$t" \
     >"$work/log" 2>&1 &
   pids+=($!)

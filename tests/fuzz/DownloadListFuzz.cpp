@@ -1,4 +1,5 @@
-// downloads.json of any content, merged into a new store as at start-up.
+// downloads.json of any content, merged into the store's empty list as at start-up (one store for
+// the run: making one costs a child process for the machine's id).
 // Property: nothing crashes; every entry taken has a valid sound id and an absolute path, and
 // every entry of "files" that has both is taken with its full path; paths are valid text.
 #include "StoreFilesFuzz.h"
@@ -10,10 +11,16 @@
 using velmoranth::CloudStore;
 using velmoranth::CloudStoreTestAccess;
 
+namespace
+{
+CloudStore* store = nullptr;
+}
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     requirePrivateHome();
     initialiseJuceForFuzzing();
+    store = CloudStoreTestAccess::createSeparate().release(); // lives for the whole run
     return 0;
 }
 
@@ -21,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     writeBytes (velmoranth::downloadsFile(), data, size);
 
-    const auto store = CloudStoreTestAccess::createSeparate();
+    CloudStoreTestAccess::clearDownloads (*store);
+    store->loadDownloads();
     const auto& downloads = CloudStoreTestAccess::getDownloads (*store);
 
     for (const auto& [id, path] : downloads)

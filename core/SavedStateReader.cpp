@@ -118,8 +118,13 @@ bool SavedStateReader::readProperties (const juce::Identifier* wanted, size_t nu
         if (! readValue (size, 0, match != nullptr ? &value : nullptr))
             return false;
 
+        // Removed first, so that a repeated name never compares the old value with the new one:
+        // JUCE compares values of two kinds as texts, and its text of a NaN is undefined.
         if (match != nullptr)
+        {
+            tree->removeProperty (*match, nullptr);
             tree->setProperty (*match, value, nullptr);
+        }
     }
 
     return true;

@@ -23,7 +23,9 @@ juce::String part (CURLU* url, CURLUPart which)
 {
     char* text = nullptr;
 
-    if (curl_url_get (url, which, &text, CURLU_URLDECODE) != CURLUE_OK || text == nullptr)
+    // Decoded where the escapes decode; as written otherwise.
+    if ((curl_url_get (url, which, &text, CURLU_URLDECODE) != CURLUE_OK || text == nullptr)
+        && (curl_url_get (url, which, &text, 0) != CURLUE_OK || text == nullptr))
         return {};
 
     const auto result = juce::String::fromUTF8 (text);

@@ -2,7 +2,8 @@
 // Property: nothing crashes or hangs; after any block the gain is finite and within 0..1, the UI
 // state is valid UTF-8 of at most 1 MiB, and the editor size is unset or both sides are within 1..8192; a block
 // that the reader refuses changes nothing, and one that it takes changes exactly what its
-// properties allow; a block that the reader takes reads the same with JUCE's own reader; the
+// properties allow; a block that the reader takes reads the same with JUCE's own reader (unless
+// a property repeats, where JUCE's reader is undefined for NaN); the
 // state the processor then saves restores to itself.
 #include "FuzzSupport.h"
 #include "core/SavedStateReader.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace
 {
@@ -75,6 +77,28 @@ bool isValidText (const juce::String& text)
     return length == text.getNumBytesAsUTF8() && juce::CharPointer_UTF8::isValidString (raw, (int) length);
 }
 
+// Whether a property name of the top tree appears twice. JUCE's reader then compares the values,
+// which is undefined behaviour in JUCE for a NaN, so it is not asked about such blocks. Only
+// called on blocks that the reader took whole.
+bool hasRepeatedProperty (const std::uint8_t* data, size_t size)
+{
+    juce::MemoryInputStream in (data, size, false);
+    juce::ignoreUnused (in.readString());
+    const auto count = in.readCompressedInt();
+    std::set<juce::String> names;
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (! names.insert (in.readString()).second)
+            return true;
+
+        const auto valueSize = in.readCompressedInt();
+        in.skipNextBytes (valueSize);
+    }
+
+    return false;
+}
+
 const juce::Identifier type ("VelmoranthState"), gainId ("previewGain"), uiId ("uiState"),
     widthId ("editorWidth"), heightId ("editorHeight");
 } // namespace
@@ -132,12 +156,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     FUZZ_CHECK (after == expected, "expected " + describe (expected) + ", got " + describe (after));
 
     // A block that this reader takes is whole, so JUCE's reader finishes on it too and must agree.
-    const auto juceTree = juce::ValueTree::readFromData (data, size);
-    FUZZ_CHECK (juceTree.hasType (type), juceTree.getType().toString());
+    if (! hasRepeatedProperty (data, size))
+    {
+        const auto juceTree = juce::ValueTree::readFromData (data, size);
+        FUZZ_CHECK (juceTree.hasType (type), juceTree.getType().toString());
 
-    for (const auto& id : { gainId, uiId, widthId, heightId })
-        FUZZ_CHECK (juceTree.hasProperty (id) == tree.hasProperty (id) && sameValue (juceTree.getProperty (id), tree.getProperty (id)),
-                    id.toString() + ": " + juceTree.getProperty (id).toString() + " / " + tree.getProperty (id).toString());
+        for (const auto& id : { gainId, uiId, widthId, heightId })
+            FUZZ_CHECK (juceTree.hasProperty (id) == tree.hasProperty (id) && sameValue (juceTree.getProperty (id), tree.getProperty (id)),
+                        id.toString() + ": " + juceTree.getProperty (id).toString() + " / " + tree.getProperty (id).toString());
+    }
 
     // What the processor saves now restores to the same state.
     juce::MemoryBlock saved;

@@ -3,7 +3,7 @@
 // state is valid UTF-8 of at most 1 MiB, and the editor size is unset or both sides are within 1..8192; a block
 // that the reader refuses changes nothing, and one that it takes changes exactly what its
 // properties allow; a block that the reader takes reads the same with JUCE's own reader (unless
-// a property repeats, where JUCE's reader is undefined for NaN); the
+// it has children or a property repeats, where JUCE's reader is undefined for NaN); the
 // state the processor then saves restores to itself.
 #include "FuzzSupport.h"
 #include "core/SavedStateReader.h"
@@ -77,10 +77,11 @@ bool isValidText (const juce::String& text)
     return length == text.getNumBytesAsUTF8() && juce::CharPointer_UTF8::isValidString (raw, (int) length);
 }
 
-// Whether a property name of the top tree appears twice. JUCE's reader then compares the values,
-// which is undefined behaviour in JUCE for a NaN, so it is not asked about such blocks. Only
-// called on blocks that the reader took whole.
-bool hasRepeatedProperty (const std::uint8_t* data, size_t size)
+// Whether a property name appears twice in the top tree, or the tree has children (whose
+// properties may repeat). JUCE's reader compares repeated values, which is undefined behaviour in
+// JUCE for a NaN, so it is not asked about such blocks. Only called on blocks that the reader
+// took whole.
+bool mayRepeatProperties (const std::uint8_t* data, size_t size)
 {
     juce::MemoryInputStream in (data, size, false);
     juce::ignoreUnused (in.readString());
@@ -96,7 +97,7 @@ bool hasRepeatedProperty (const std::uint8_t* data, size_t size)
         in.skipNextBytes (valueSize);
     }
 
-    return false;
+    return in.readCompressedInt() != 0;
 }
 
 const juce::Identifier type ("VelmoranthState"), gainId ("previewGain"), uiId ("uiState"),
@@ -156,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     FUZZ_CHECK (after == expected, "expected " + describe (expected) + ", got " + describe (after));
 
     // A block that this reader takes is whole, so JUCE's reader finishes on it too and must agree.
-    if (! hasRepeatedProperty (data, size))
+    if (! mayRepeatProperties (data, size))
     {
         const auto juceTree = juce::ValueTree::readFromData (data, size);
         FUZZ_CHECK (juceTree.hasType (type), juceTree.getType().toString());

@@ -5,10 +5,12 @@ set(VELMORANTH_EDITOR_SOURCES
     editor/BridgeArguments.cpp
     editor/EditorRules.cpp
     editor/EmbeddedWebArchive.cpp
+    editor/ExternalLinkRule.cpp
     editor/LinuxFileDrag.cpp
     editor/LocalData.cpp
     editor/MidiClipText.cpp
     editor/PlatformLayer.cpp
+    editor/ResourcePath.cpp
     editor/VelmoranthEditor.cpp
     editor/VelmoranthEditorBrowser.cpp
     editor/VelmoranthEditorBridge.cpp

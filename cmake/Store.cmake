@@ -8,6 +8,7 @@ set(VELMORANTH_STORE_SOURCES
     store/StoreFiles.cpp
     store/DeviceIdentity.cpp
     store/SafeFileName.cpp
+    store/Utf8Text.cpp
     store/CloudStoreFetch.cpp
     store/CloudStoreFetchJob.cpp
     store/LinkResolution.cpp

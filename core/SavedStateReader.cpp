@@ -1,4 +1,5 @@
 #include "core/SavedStateReader.h"
+#include "store/Utf8Text.h"
 
 #include <cstring>
 #include <vector>
@@ -117,8 +118,13 @@ bool SavedStateReader::readProperties (const juce::Identifier* wanted, size_t nu
         if (! readValue (size, 0, match != nullptr ? &value : nullptr))
             return false;
 
+        // Removed first, so that a repeated name never compares the old value with the new one:
+        // JUCE compares values of two kinds as texts, and its text of a NaN is undefined.
         if (match != nullptr)
+        {
+            tree->removeProperty (*match, nullptr);
             tree->setProperty (*match, value, nullptr);
+        }
     }
 
     return true;
@@ -202,8 +208,8 @@ bool SavedStateReader::readValue (size_t end, int depth, juce::var* value)
 
             if (value != nullptr)
             {
-                const auto* text = reinterpret_cast<const char*> (content);
-                *value = juce::String::fromUTF8 (text, (int) std::strlen (text));
+                // Checked, since a host's block may hold anything: invalid bytes become U+FFFD.
+                *value = textFromUtf8 (reinterpret_cast<const char*> (content), contentSize - 1);
             }
 
             break;

@@ -1,6 +1,7 @@
 #include "core/SoundLoader.h"
 
 #include <cmath>
+#include <new>
 
 namespace velmoranth
 {
@@ -22,6 +23,14 @@ std::shared_ptr<Sound> loadSound (juce::AudioFormatManager& formats,
     if (! (rate > 0.0) || reader->lengthInSamples <= 0)
         return {};
 
+    // JUCE 9.0.4's WAV and AIFF readers read whole frames through a buffer of 5760 bytes and
+    // never finish when one frame is larger (more than 1440 channels of 32 bits, which a damaged
+    // header can claim): such a source is refused.
+    constexpr juce::int64 maxFrameBytes = 5760;
+
+    if ((juce::int64) reader->numChannels * (((juce::int64) reader->bitsPerSample + 7) / 8) > maxFrameBytes)
+        return {};
+
     const int channels = reader->numChannels <= 1 ? 1 : 2;
 
     auto samples = reader->lengthInSamples;
@@ -35,14 +44,22 @@ std::shared_ptr<Sound> loadSound (juce::AudioFormatManager& formats,
     if (samples <= 0)
         return {};
 
-    auto sound = std::make_shared<Sound>();
-    sound->sampleRate = rate;
-    sound->buffer.setSize (channels, (int) samples, false, false, true);
+    // A header may claim gigabytes that the machine does not have: that is a failed decode too.
+    try
+    {
+        auto sound = std::make_shared<Sound>();
+        sound->sampleRate = rate;
+        sound->buffer.setSize (channels, (int) samples, false, false, true);
 
-    if (! reader->read (&sound->buffer, 0, (int) samples, 0, true, channels == 2))
+        if (! reader->read (&sound->buffer, 0, (int) samples, 0, true, channels == 2))
+            return {};
+
+        return sound;
+    }
+    catch (const std::bad_alloc&)
+    {
         return {};
-
-    return sound;
+    }
 }
 
 } // namespace velmoranth

@@ -27,18 +27,4 @@ bool isAllowedNavigation (const juce::String& address, const juce::String& allow
 {
     return (allowedOrigin.isNotEmpty() && address.startsWith (allowedOrigin)) || address == "about:blank";
 }
-bool isAllowedExternalUrl (const juce::String& link)
-{
-    if (link.length() > maxExternalUrlLength || link.containsAnyOf ("\r\n\t\\\" <>"))
-        return false;
-
-    if (link.startsWith ("mailto:") || link.startsWith ("magnet:?xt=urn:"))
-        return true;
-
-    if (! link.startsWith ("https://"))
-        return false;
-
-    const auto host = link.substring (8).upToFirstOccurrenceOf ("/", false, false);
-    return host.isNotEmpty() && ! host.containsChar ('@') && host.containsChar ('.');
-}
 } // namespace EditorRules

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PreviewState.h"
+#include "editor/ExternalLinkRule.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -17,7 +18,6 @@ constexpr int defaultWidth = 1200;
 constexpr int defaultHeight = 760;
 constexpr int maxStoredSide = 8192;
 constexpr int timerPeriodMs = 33;
-constexpr int maxExternalUrlLength = 4096;
 
 // The size the editor opens at for the size the processor saved (0 when unset).
 juce::Point<int> initialSize (int savedWidth, int savedHeight);
@@ -31,8 +31,4 @@ juce::String previewSignature (const PreviewState& state, bool loading);
 
 // The navigation guard: the resource root and what lies below it, and "about:blank".
 bool isAllowedNavigation (const juce::String& address, const juce::String& allowedOrigin);
-// The links that may leave for the default browser: mailto and magnet links, and https links
-// whose host holds a dot and no at sign; nothing longer than 4096 characters, and nothing holding
-// a blank, a tab, a line break, a backslash, a double quote or an angle bracket.
-bool isAllowedExternalUrl (const juce::String& link);
 } // namespace EditorRules

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ResourcePath.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <mutex>
 #include <optional>
@@ -28,11 +30,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EmbeddedWebArchive)
 };
-
-// The archive entry name for a request path ("index.html" for the root), or empty when the path
-// is refused: after URL-decoding it holds "..", a backslash or ":".
-juce::String sanitiseResourcePath (const juce::String& path);
-
-// The MIME type for an entry name, by its extension in any letter case;
-// "application/octet-stream" for an extension without a row.
-juce::String mimeTypeForPath (const juce::String& name);

@@ -22,7 +22,7 @@ packages=(build-essential cmake pkg-config libasound2-dev libcurl4-openssl-dev l
   libopusfile-dev libopusenc-dev libpng-dev libjpeg-dev libwebp-dev zlib1g-dev librubberband-dev
   libzita-resampler-dev libsoxr-dev libgtest-dev libbenchmark-dev dpkg-dev xvfb xauth sox libsox-fmt-base libsecret-1-dev dbus
   gnome-keyring imagemagick mkcert zenity xdotool xclip python3-fastapi python3-uvicorn python3-argon2
-  python3-pytest python3-httpx python3-numpy
+  python3-pytest python3-httpx python3-numpy clang libclang-rt-14-dev
   ${VELMORANTH_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do

@@ -2,8 +2,8 @@
 # Sets up a fresh machine, runs the catalogue service's contract tests against the real service,
 # builds everything and runs every test under a private X display; then builds the tests again
 # with AddressSanitizer + UndefinedBehaviorSanitizer and with ThreadSanitizer and runs them under
-# each. Any report fails the run. The catalogue tests and the fetch tests both bind port 443 of
-# loopback, one after the other.
+# each; last, runs every fuzz target for 20 seconds. Any report or finding fails the run. The
+# catalogue tests and the fetch tests both bind port 443 of loopback, one after the other.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORANTH_BUILD_DIR:-$here/build}
@@ -42,3 +42,10 @@ for sanitizer in address,undefined thread; do
   echo "build: $((SECONDS - start)) s"
   (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 900 -j"$jobs")
 done
+
+# The fuzz targets (clang, libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer) from their
+# seed corpora, all at once, about 20 seconds each.
+stage "fuzzing"
+start=$SECONDS
+"$here/scripts/fuzz.sh" 20
+echo "fuzzing: $((SECONDS - start)) s"

@@ -11,7 +11,6 @@ namespace velmoranth
 namespace
 {
     constexpr int maxLinkLength = 4096;
-    constexpr int maxSubFolders = 8;
 
     struct SuffixSetting
     {
@@ -98,7 +97,7 @@ juce::File CloudStore::chooseDownloadTarget (const juce::File& folder, const juc
         return false;
     };
 
-    const auto plain = folder.getChildFile (name);
+    const auto plain = childFile (folder, name);
 
     if (! isTaken (plain))
         return plain;
@@ -126,7 +125,7 @@ juce::File CloudStore::chooseDownloadTarget (const juce::File& folder, const juc
 
     for (;;)
     {
-        const auto candidate = folder.getChildFile (stem + "(" + juce::String (++number) + ")" + extension);
+        const auto candidate = childFile (folder, stem + "(" + juce::String (++number) + ")" + extension);
 
         if (! isTaken (candidate))
             return candidate;
@@ -145,25 +144,7 @@ void CloudStore::download (const juce::String& id, const juce::String& url, cons
         return;
     }
 
-    auto folder = getLibraryFolder().getChildFile (safeFileName (pack, "Unsorted"));
-
-    juce::StringArray parts;
-    parts.addTokens (folderText.replaceCharacter ('\\', '/'), "/", "");
-    int descended = 0;
-
-    for (const auto& part : parts)
-    {
-        if (descended == maxSubFolders)
-            break;
-
-        const auto clean = safeFileName (part, {});
-
-        if (clean.isEmpty() || clean == "." || clean == "..")
-            continue;
-
-        folder = folder.getChildFile (clean);
-        ++descended;
-    }
+    const auto folder = downloadFolder (getLibraryFolder(), pack, folderText);
 
     const auto target = chooseDownloadTarget (folder, safeFileName (fileName, id + ".wav"));
 

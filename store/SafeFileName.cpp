@@ -34,8 +34,49 @@ juce::String safeFileName (const juce::String& text, const juce::String& fallbac
 {
     auto name = juce::File::createLegalFileName (text.trim()).trim();
     name = name.trimCharactersAtStart (".").trimCharactersAtEnd (". ");
-    name = cutToUtf8Bytes (name.substring (0, maxNameCharacters), maxNameBytes).trim();
+    name = cutToUtf8Bytes (name.substring (0, maxNameCharacters), maxNameBytes);
+
+    // The cut and the trims can each bring back what another removed: a dot at the cut, or dots
+    // behind a blank that the last trim takes away (". .." and 117 blanks and "x" would leave
+    // ".."). They repeat until the name stays the same.
+    for (juce::String previous; name != previous;)
+    {
+        previous = name;
+        name = name.trim().trimCharactersAtStart (".").trimCharactersAtEnd (". ");
+    }
+
     return name.isEmpty() ? fallback : name;
+}
+
+juce::File childFile (const juce::File& folder, const juce::String& name)
+{
+    return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
+}
+
+juce::File downloadFolder (const juce::File& library, const juce::String& pack, const juce::String& subFolder)
+{
+    constexpr int maxSubFolders = 8;
+    auto folder = childFile (library, safeFileName (pack, "Unsorted"));
+
+    juce::StringArray parts;
+    parts.addTokens (subFolder.replaceCharacter ('\\', '/'), "/", "");
+    int descended = 0;
+
+    for (const auto& part : parts)
+    {
+        if (descended == maxSubFolders)
+            break;
+
+        const auto clean = safeFileName (part, {});
+
+        if (clean.isEmpty() || clean == "." || clean == "..")
+            continue;
+
+        folder = childFile (folder, clean);
+        ++descended;
+    }
+
+    return folder;
 }
 
 } // namespace velmoranth

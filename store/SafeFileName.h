@@ -10,4 +10,14 @@ namespace velmoranth
 // (cut between characters); the fallback when nothing is left. Threading: any thread.
 juce::String safeFileName (const juce::String& text, const juce::String& fallback);
 
+// The child of the folder with a name made by safeFileName. File::getChildFile reads a name that
+// begins with "~" on Linux as a path from a home folder ("~" alone is the user's own); here it is
+// always the folder's child.
+juce::File childFile (const juce::File& folder, const juce::String& name);
+
+// Where a download goes inside the library folder: the pack's folder (safe name, fallback
+// "Unsorted"), then the first eight usable parts of the sub-folder path, split at slashes and
+// backslashes and made safe; parts that come out empty, "." or ".." are skipped.
+juce::File downloadFolder (const juce::File& library, const juce::String& pack, const juce::String& subFolder);
+
 } // namespace velmoranth

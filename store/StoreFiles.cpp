@@ -1,4 +1,5 @@
 #include "store/StoreFiles.h"
+#include "store/Utf8Text.h"
 
 namespace velmoranth
 {
@@ -57,7 +58,16 @@ juce::String readTextFile (const juce::File& file, juce::int64 maxBytes)
         bytes.append (buffer, static_cast<size_t> (count));
     }
 
-    return juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
+    const auto* data = static_cast<const std::uint8_t*> (bytes.getData());
+    const auto size = bytes.getSize();
+
+    // Text with a UTF-16 byte-order mark is JUCE's to convert; everything else is read as UTF-8,
+    // a byte-order mark skipped.
+    if (size >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff)))
+        return juce::String::createStringFromData (data, static_cast<int> (size));
+
+    const size_t skip = size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf ? 3 : 0;
+    return textFromUtf8 (reinterpret_cast<const char*> (data) + skip, size - skip);
 }
 
 juce::var readJsonFile (const juce::File& file)

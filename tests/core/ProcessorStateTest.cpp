@@ -120,6 +120,32 @@ TEST (ProcessorState, BadBlocksChangeNothing)
     EXPECT_EQ (p.loadUiState(), "kept");
 }
 
+TEST (ProcessorState, UiStateOfInvalidUtf8IsRestoredAsValidText)
+{
+    // A block by hand: the tree, one property "uiState", a text value whose bytes are not UTF-8,
+    // no children. Such a text once came back from a save as other bytes than it went in.
+    const char text[] = "a\xff" "b\xc3" "c\xe0\x80\x80" "d";
+    juce::MemoryOutputStream out;
+    out.write ("VelmoranthState", 16);
+    out.writeCompressedInt (1);
+    out.write ("uiState", 8);
+    out.writeCompressedInt ((int) sizeof (text) + 1);
+    out.writeByte (5);
+    out.write (text, sizeof (text));
+    out.writeCompressedInt (0);
+
+    VelmoranthProcessor p;
+    restore (p, out.getMemoryBlock());
+
+    const auto restored = p.loadUiState();
+    EXPECT_EQ (restored, juce::String (juce::CharPointer_UTF8 ("a\xef\xbf\xbd" "b\xef\xbf\xbd" "c\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" "d")));
+    EXPECT_EQ (restored.getNumBytesAsUTF8(), std::strlen (restored.toRawUTF8()));
+
+    VelmoranthProcessor q;
+    restore (q, save (p));
+    EXPECT_EQ (q.loadUiState(), restored);
+}
+
 TEST (ProcessorState, UiStateLimitIsOneMebibyte)
 {
     VelmoranthProcessor p;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using velmoranth::SavedStateReader;
@@ -287,4 +288,29 @@ TEST (SavedStateReader, RandomBlocksCostTheirLength)
         (void) readBlock (block, { "previewGain", "uiState" }, &items);
         EXPECT_LE (items, block.getSize());
     }
+}
+
+TEST (SavedStateReader, RepeatedPropertyHoldingNaNGivesTheLastValue)
+{
+    // "uiState" twice: first an array holding NaN, then an array holding a text. Setting the
+    // second over the first once compared the two as texts, which for NaN is undefined behaviour
+    // (the sanitizer build reports it).
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::uint8_t nanBytes[8];
+    std::memcpy (nanBytes, &nan, 8);
+
+    Bytes b;
+    b.text ("VelmoranthState").count (2);
+    // Each value: its size, the array marker, one item (its size, its marker, its content).
+    b.text ("uiState").count (14).raw ({ 7 }).count (1).count (9).raw ({ 4 });
+    b.bytes.insert (b.bytes.end(), nanBytes, nanBytes + 8);
+    b.text ("uiState").count (8).raw ({ 7 }).count (1).count (3).raw ({ 5, 'x', 0 });
+    b.count (0);
+
+    const auto tree = readBlock (b.block(), { juce::Identifier ("uiState") });
+    ASSERT_TRUE (tree.isValid());
+    const auto value = tree.getProperty ("uiState");
+    ASSERT_TRUE (value.isArray());
+    ASSERT_EQ (value.size(), 1);
+    EXPECT_EQ (value[0].toString(), "x");
 }

@@ -128,6 +128,41 @@ TEST_F (LoaderTest, FailuresGiveNothingAndFreeTheStream)
     EXPECT_EQ (loadSound (formats, std::make_unique<juce::MemoryInputStream> (truncated, true), 60.0), nullptr);
 }
 
+// A PCM WAV file of some frames of silence with any number of channels.
+juce::MemoryBlock wideWav (int channels, int bits, int frames)
+{
+    const auto frameBytes = channels * bits / 8;
+    const auto dataBytes = frameBytes * frames;
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (36 + dataBytes);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort ((short) channels);
+    out.writeInt (8000);
+    out.writeInt (8000 * frameBytes);
+    out.writeShort ((short) frameBytes);
+    out.writeShort ((short) bits);
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    out.writeRepeatedByte (0, (size_t) dataBytes);
+    return out.getMemoryBlock();
+}
+
+TEST_F (LoaderTest, FramesTooWideForJucesReadersAreRefused)
+{
+    // JUCE's WAV reader never returns from a file whose frame exceeds 5760 bytes; the widest
+    // frame it reads is taken, folded to two channels.
+    const auto widest = loadSound (formats, std::make_unique<juce::MemoryInputStream> (wideWav (1440, 32, 3), true), 60.0);
+    ASSERT_NE (widest, nullptr);
+    EXPECT_EQ (widest->buffer.getNumChannels(), 2);
+    EXPECT_EQ (widest->buffer.getNumSamples(), 3);
+
+    EXPECT_EQ (loadSound (formats, std::make_unique<juce::MemoryInputStream> (wideWav (1441, 32, 3), true), 60.0), nullptr);
+    EXPECT_EQ (loadSound (formats, std::make_unique<juce::MemoryInputStream> (wideWav (4000, 16, 2), true), 60.0), nullptr);
+}
+
 TEST_F (LoaderTest, SampleRateIsTheFilesOwn)
 {
     auto sound = loadSound (formats, testaudio::wavStream (testaudio::makeBuffer (2, 64, [] (int, int) { return 0.0f; }), 96000.0), 1.0);

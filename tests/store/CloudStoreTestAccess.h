@@ -30,6 +30,7 @@ struct CloudStoreTestAccess
     static bool isSavePending (const CloudStore& store) { return store.downloadsDirty; }
     static juce::String getInstallId (const CloudStore& store) { return store.installId; }
     static const std::map<juce::String, juce::String>& getDownloads (const CloudStore& store) { return store.downloads; }
+    static void clearDownloads (CloudStore& store) { store.downloads.clear(); }
 
     static juce::ThreadPool& getPreviewPool (CloudStore& store) { return store.previewPool; }
     static juce::ThreadPool& getDownloadPool (CloudStore& store) { return store.downloadPool; }

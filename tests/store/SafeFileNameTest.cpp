@@ -39,6 +39,12 @@ TEST (SafeFileName, Table)
         { x (118) + ".wav", x (118) + ".w" },
         { x (130) + ".abcdefghijk", x (120) },
         { x (119) + " .wav", x (119) },
+        // What the cut to 120 characters and the last trim bring back is removed as well.
+        { ". .." + juce::String::repeatedString (" ", 117) + "x", "FALLBACK" },
+        { ". .hidden", "hidden" },
+        { ". . .x", "x" },
+        { x (119) + ".wav", x (119) },
+        { x (118) + " .wav", x (118) },
     };
 
     for (const auto& c : cases)
@@ -91,4 +97,42 @@ TEST (SafeFileName, FallbackIsReturnedUnchanged)
     EXPECT_EQ (velmoranth::safeFileName ("..", "Unsorted"), "Unsorted");
     EXPECT_EQ (velmoranth::safeFileName ("..", ""), "");
     EXPECT_EQ (velmoranth::safeFileName ("  ", "123.wav"), "123.wav");
+}
+
+TEST (SafeFileName, DownloadFoldersStayInsideTheLibrary)
+{
+    const juce::File library ("/srv/velmoranth/Library");
+    const auto blanks = juce::String::repeatedString (" ", 117);
+
+    const struct { juce::String pack; juce::String subFolder; juce::String expected; } cases[] = {
+        { "Drums", "", "Drums" },
+        { "", "a\\..\\b/c", "Unsorted/a/b/c" },
+        { "Drums", "/./../.. /x/", "Drums/x" },
+        { "Drums", "1/2/3/4/5/6/7/8/9/10", "Drums/1/2/3/4/5/6/7/8" },
+        // A pack name that once came out as "..", which named the library's parent.
+        { ". .." + blanks + "x", "", "Unsorted" },
+        { "Drums", ". .." + blanks + "x/y", "Drums/y" },
+        // "~" names, which File::getChildFile reads as home folders on Linux.
+        { "~", "", "~" },
+        { "~root", "~/~nobody", "~root/~/~nobody" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto folder = velmoranth::downloadFolder (library, c.pack, c.subFolder);
+        EXPECT_EQ (folder.getRelativePathFrom (library), c.expected) << "[" << c.pack << "] [" << c.subFolder << "]";
+        EXPECT_TRUE (folder.isAChildOf (library)) << folder.getFullPathName();
+    }
+}
+
+TEST (SafeFileName, ChildFilesOfTildeNamesStayInTheFolder)
+{
+    const juce::File folder ("/srv/velmoranth/Library/Drums");
+
+    for (const auto* name : { "~", "~root", "~.wav", "kick.wav" })
+    {
+        const auto child = velmoranth::childFile (folder, name);
+        EXPECT_EQ (child.getParentDirectory(), folder) << name;
+        EXPECT_EQ (child.getFileName(), juce::String (name));
+    }
 }

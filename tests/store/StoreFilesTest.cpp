@@ -1,6 +1,8 @@
 #include "StoreTestSupport.h"
 #include "store/StoreFiles.h"
 
+#include <cstring>
+
 using namespace storetest;
 
 namespace
@@ -60,6 +62,25 @@ TEST_F (StoreFilesTest, ReadJsonFileReadsMultiLineJsonWithCrLf)
     ASSERT_TRUE (parsed.isObject());
     EXPECT_EQ (static_cast<int> (parsed["version"]), 1);
     EXPECT_EQ (parsed["files"]["12"].toString(), "/x/y.wav");
+}
+
+TEST_F (StoreFilesTest, ReadTextFileGivesValidTextForInvalidUtf8)
+{
+    // A stray byte, a cut sequence and an overlong one: each bad byte becomes U+FFFD. Texts that
+    // held such bytes as they stood were later copied past their end.
+    const auto file = homeFolder().getChildFile ("bad-utf8.json");
+    const char bytes[] = "{\"p\": \"/a\xff/b\xc3/c\xe0\x80\x80/\xc3\xa9\"}";
+    ASSERT_TRUE (file.replaceWithData (bytes, sizeof (bytes) - 1));
+
+    const auto path = velmoranth::readJsonFile (file)["p"].toString();
+    EXPECT_EQ (path, juce::String (juce::CharPointer_UTF8 ("/a\xef\xbf\xbd/b\xef\xbf\xbd/c\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd/\xc3\xa9")));
+    EXPECT_EQ (path.getNumBytesAsUTF8(), std::strlen (path.toRawUTF8()));
+    EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (path.toRawUTF8(), (int) std::strlen (path.toRawUTF8())));
+
+    // A UTF-8 byte-order mark is skipped.
+    const char marked[] = "\xef\xbb\xbf{\"v\": 1}";
+    ASSERT_TRUE (file.replaceWithData (marked, sizeof (marked) - 1));
+    EXPECT_EQ (static_cast<int> (velmoranth::readJsonFile (file)["v"]), 1);
 }
 
 TEST_F (StoreFilesTest, ReadJsonFileTakesFilesOfAtMost64MiB)

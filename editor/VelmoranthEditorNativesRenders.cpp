@@ -3,6 +3,7 @@
 #include "core/WavWriter.h"
 #include "editor/BridgeArguments.h"
 #include "editor/VelmoranthEditor.h"
+#include "store/SafeFileName.h"
 
 // Edit render requests: an edited copy of a downloaded sound, written as a new WAV file in the
 // library's "Edited" folder by the store's work pool, answered later on the message thread.
@@ -101,7 +102,9 @@ void VelmoranthEditor::renderSound (const Args& args, Completion completion)
         {
             const auto edited = renderEdit (*sound, options);
             // Chosen on the one work thread, so two renders never take the same name.
-            const auto target = folder.getNonexistentChildFile (juce::File::createLegalFileName (baseName), ".wav", false);
+            // Numbered as JUCE numbers; a name from a sound that begins with "~" stays in the folder.
+            const auto target = velmoranth::freeChildFile (folder, juce::File::createLegalFileName (baseName) + ".wav",
+                                                           [] (const juce::File& f) { return f.exists(); });
             path = target.getFullPathName();
 
             if (edited.getNumSamples() == 0)

@@ -97,39 +97,7 @@ juce::File CloudStore::chooseDownloadTarget (const juce::File& folder, const juc
         return false;
     };
 
-    const auto plain = childFile (folder, name);
-
-    if (! isTaken (plain))
-        return plain;
-
-    const auto dot = name.lastIndexOfChar ('.');
-    auto stem = dot < 0 ? name : name.substring (0, dot);
-    const auto extension = dot < 0 ? juce::String() : name.substring (dot);
-
-    // Numbered as File::getNonexistentChildFile numbers: a stem that already ends in a number in
-    // brackets counts on from it, so "kick(2).wav" is followed by "kick(3).wav".
-    int number = 1;
-
-    if (stem.trim().endsWithChar (')'))
-    {
-        const auto open = stem.lastIndexOfChar ('(');
-        const auto close = stem.lastIndexOfChar (')');
-        const auto digits = stem.substring (open + 1, close);
-
-        if (open > 0 && close > open && digits.containsOnly ("0123456789") && digits.length() <= 9)
-        {
-            number = digits.getIntValue();
-            stem = stem.substring (0, open);
-        }
-    }
-
-    for (;;)
-    {
-        const auto candidate = childFile (folder, stem + "(" + juce::String (++number) + ")" + extension);
-
-        if (! isTaken (candidate))
-            return candidate;
-    }
+    return freeChildFile (folder, name, isTaken);
 }
 
 void CloudStore::download (const juce::String& id, const juce::String& url, const juce::String& pack,

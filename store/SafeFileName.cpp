@@ -53,6 +53,42 @@ juce::File childFile (const juce::File& folder, const juce::String& name)
     return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
 }
 
+juce::File freeChildFile (const juce::File& folder, const juce::String& name,
+                          const std::function<bool (const juce::File&)>& isTaken)
+{
+    const auto plain = childFile (folder, name);
+
+    if (! isTaken (plain))
+        return plain;
+
+    const auto dot = name.lastIndexOfChar ('.');
+    auto stem = dot < 0 ? name : name.substring (0, dot);
+    const auto extension = dot < 0 ? juce::String() : name.substring (dot);
+    int number = 1;
+
+    if (stem.trim().endsWithChar (')'))
+    {
+        const auto open = stem.lastIndexOfChar ('(');
+        const auto close = stem.lastIndexOfChar (')');
+        const auto digits = stem.substring (open + 1, close);
+
+        // More than nine digits would overflow the count; such a name gets "(2)" added instead.
+        if (open > 0 && close > open && digits.containsOnly ("0123456789") && digits.length() <= 9)
+        {
+            number = digits.getIntValue();
+            stem = stem.substring (0, open);
+        }
+    }
+
+    for (;;)
+    {
+        const auto candidate = childFile (folder, stem + "(" + juce::String (++number) + ")" + extension);
+
+        if (! isTaken (candidate))
+            return candidate;
+    }
+}
+
 juce::File downloadFolder (const juce::File& library, const juce::String& pack, const juce::String& subFolder)
 {
     constexpr int maxSubFolders = 8;

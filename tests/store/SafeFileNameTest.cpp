@@ -136,3 +136,34 @@ TEST (SafeFileName, ChildFilesOfTildeNamesStayInTheFolder)
         EXPECT_EQ (child.getFileName(), juce::String (name));
     }
 }
+
+TEST (SafeFileName, FreeChildFilesAreNumberedInsideTheFolder)
+{
+    const juce::File folder ("/srv/velmoranth/Library/Edited");
+
+    struct Row
+    {
+        const char* name;
+        juce::StringArray taken;
+        const char* expected;
+    };
+
+    const Row rows[] = {
+        { "kick.wav", {}, "kick.wav" },
+        { "kick.wav", { "kick.wav" }, "kick(2).wav" },
+        { "kick.wav", { "kick.wav", "kick(2).wav" }, "kick(3).wav" },
+        { "kick(2).wav", { "kick(2).wav" }, "kick(3).wav" },
+        { "Kick 01 (rev).wav", { "Kick 01 (rev).wav" }, "Kick 01 (rev)(2).wav" },
+        { "~kick (rev).wav", {}, "~kick (rev).wav" },
+        { "~kick (rev).wav", { "~kick (rev).wav" }, "~kick (rev)(2).wav" },
+        { "~", { "~" }, "~(2)" },
+    };
+
+    for (const auto& row : rows)
+    {
+        const auto chosen = velmoranth::freeChildFile (folder, row.name, [&] (const juce::File& f)
+                                                       { return f.getParentDirectory() == folder && row.taken.contains (f.getFileName()); });
+        EXPECT_EQ (chosen.getParentDirectory(), folder) << row.name;
+        EXPECT_EQ (chosen.getFileName(), juce::String (row.expected)) << row.name;
+    }
+}

@@ -44,8 +44,9 @@ std::optional<velmoranth::MidiSequence> midiSequenceFromNotes (const juce::var& 
         event.endBeat = (start + length) / ppq;
 
         // A number too large for a double reads as infinite: such a note would never end and
-        // give the clip a length that JSON cannot carry.
-        if (! std::isfinite (event.endBeat))
+        // give the clip a length that JSON cannot carry. A length too small to move a huge start
+        // leaves a note that ends where it starts.
+        if (! std::isfinite (event.endBeat) || ! (event.endBeat > event.startBeat))
             continue;
         event.note = *note;
         event.velocity = (float) *velocity / 127.0f;

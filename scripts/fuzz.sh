@@ -7,6 +7,8 @@
 #
 #   scripts/fuzz.sh [seconds] [target...]
 # Limit the cores with taskset, for example: taskset -c 0-5 scripts/fuzz.sh 600
+# VELMORANTH_FUZZ_SEED=N fixes libFuzzer's random seed, so that a short run tries the same inputs
+# each time (the test command does this; a longer run on demand explores with a fresh seed).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORANTH_FUZZ_BUILD_DIR:-$here/build-fuzz}
@@ -26,6 +28,9 @@ export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=1024:dete
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$here/tests/fuzz/ubsan.supp
 export VELMORANTH_SECRET_SERVICE=none
 
+seedOption=()
+[ -z "${VELMORANTH_FUZZ_SEED:-}" ] || seedOption=(-seed="$VELMORANTH_FUZZ_SEED")
+
 runs=$build/fuzz-runs
 pids=()
 for t in "${targets[@]}"; do
@@ -38,7 +43,7 @@ for t in "${targets[@]}"; do
   limits=$ASAN_OPTIONS
   [ "$t" != sound_loader ] || limits=${ASAN_OPTIONS/max_allocation_size_mb=1024/max_allocation_size_mb=64}
   # Each target in a private HOME of its own (the store's targets write its files there).
-  ASAN_OPTIONS=$limits "$here/tests/with-secret-service.sh" "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
+  ASAN_OPTIONS=$limits "$here/tests/with-secret-service.sh" "$program" "${seedOption[@]}" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
     -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" "$here/tests/fuzz/corpus/$t" \
     >"$work/log" 2>&1 &
   pids+=($!)

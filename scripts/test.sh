@@ -44,8 +44,9 @@ for sanitizer in address,undefined thread; do
 done
 
 # The fuzz targets (clang, libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer) from their
-# seed corpora, all at once, about 20 seconds each.
+# seed corpora, all at once, about 20 seconds each, with a fixed random seed so that CI tries the
+# same inputs on every run (scripts/fuzz.sh on its own explores further).
 stage "fuzzing"
 start=$SECONDS
-"$here/scripts/fuzz.sh" 20
+VELMORANTH_FUZZ_SEED=1 "$here/scripts/fuzz.sh" 20
 echo "fuzzing: $((SECONDS - start)) s"

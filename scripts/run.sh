@@ -11,9 +11,10 @@ stage "set-up"
 "$here/scripts/setup-deps.sh"
 
 stage "build"
-# The program accepts links of the catalogue's object storage (objects.localhost).
+# The page calls the catalogue service's API, and the program accepts links of its object storage
+# (objects.localhost).
 "$here/scripts/build.sh" -DVELMORANTH_BUILD_TESTS=OFF -DVELMORANTH_BUILD_BENCH=OFF \
-  -DVELMORANTH_OBJECT_STORAGE_SUFFIX=.localhost
+  -DVELMORANTH_OBJECT_STORAGE_SUFFIX=.localhost -DVELMORANTH_API_BASE=https://127.0.0.1:8443
 
 stage "catalogue service"
 folder=$build/catalogue-run

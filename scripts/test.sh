@@ -17,12 +17,14 @@ stage "catalogue service tests"
 
 # The object-storage suffix is the catalogue service's, as in scripts/run.sh.
 storage=-DVELMORANTH_OBJECT_STORAGE_SUFFIX=.localhost
+# The page calls the catalogue service's API, as in scripts/run.sh.
+api=-DVELMORANTH_API_BASE=https://127.0.0.1:8443
 
 stage "build"
 start=$SECONDS
 # Every choice spelt out: scripts/run.sh turns the tests off in the same build folder.
 "$here/scripts/build.sh" -DVELMORANTH_BUILD_PLUGIN=ON -DVELMORANTH_BUILD_TESTS=ON -DVELMORANTH_BUILD_BENCH=ON \
-  -DVELMORANTH_SANITIZE= "$storage"
+  -DVELMORANTH_SANITIZE= "$storage" "$api"
 echo "build: $((SECONDS - start)) s"
 
 stage "tests"
@@ -38,7 +40,7 @@ for sanitizer in address,undefined thread; do
   start=$SECONDS
   VELMORANTH_BUILD_DIR=$dir "$here/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELMORANTH_SANITIZE="$sanitizer" -DVELMORANTH_BUILD_PLUGIN=OFF -DVELMORANTH_BUILD_EDITOR=$editor \
-    -DVELMORANTH_BUILD_TESTS=ON -DVELMORANTH_BUILD_BENCH=OFF "$storage"
+    -DVELMORANTH_BUILD_TESTS=ON -DVELMORANTH_BUILD_BENCH=OFF "$storage" "$api"
   echo "build: $((SECONDS - start)) s"
   (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 900 -j"$jobs")
 done

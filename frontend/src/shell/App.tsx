@@ -1,8 +1,13 @@
 import { useEffect } from "react";
 
+interface AppProps {
+  insideProgram: boolean;
+  onMounted: () => void;
+}
+
 // The shell's first state: a spinner while the page starts inside the program, or the two texts
 // when the page is opened anywhere else.
-export default function App({ insideProgram, onMounted }) {
+export default function App({ insideProgram, onMounted }: AppProps) {
   useEffect(() => {
     onMounted();
   }, [onMounted]);

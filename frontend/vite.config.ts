@@ -1,5 +1,9 @@
+/// <reference types="vitest/config" />
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
+
+// The backend's origin is a build setting; the CMake build passes it in the environment.
+const apiBase = process.env.VELMORANTH_API_BASE ?? "https://api.velmoranth.com";
 
 // The page is served from the program's memory under the web view's resource root, so every
 // address in it is relative. JUCE's page-side library must be bundled once: two copies would number
@@ -7,11 +11,17 @@ import react from "@vitejs/plugin-react";
 export default defineConfig({
   base: "./",
   plugins: [react()],
+  define: { __VELMORANTH_API_BASE__: JSON.stringify(apiBase) },
   resolve: { dedupe: ["@juce-framework/webview", "react", "react-dom"] },
   build: {
     target: "es2022",
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
     sourcemap: false,
+  },
+  test: {
+    include: ["tests/**/*.test.ts"],
+    setupFiles: ["tests/support/window.ts"],
+    environment: "node",
   },
 });

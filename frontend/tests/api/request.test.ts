@@ -73,6 +73,7 @@ describe("answers", () => {
     ["an object", { json: { ok: true } }, { ok: true }],
     ["a list", { json: [1, 2] }, [1, 2]],
     ["a number", { json: 0 }, 0],
+    ["a JSON null", { text: "null", contentType: "application/json" }, null],
     ["JSON sent as text/plain", { text: '{"a":1}', contentType: "text/plain" }, { a: 1 }],
   ] as [string, Reply, unknown][])("%s is handed back", async (_, reply, expected) => {
     api.reply = () => reply;
@@ -83,7 +84,6 @@ describe("answers", () => {
     ["a text", { text: "<html>Hello</html>", contentType: "text/html" }, 200],
     ["an empty body", { text: "" }, 200],
     ["no body at all", { status: 204 }, 204],
-    ["a JSON null", { text: "null", contentType: "application/json" }, 200],
     ["broken JSON", { status: 201, text: '{"a":', contentType: "application/json" }, 201],
   ] as [string, Reply, number][])("%s is a bad response", async (_, reply, status) => {
     api.reply = () => reply;

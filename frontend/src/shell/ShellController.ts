@@ -149,8 +149,8 @@ export class ShellController {
     else this.signOutLocally(null);
   }
 
-  onFocus(): void {
-    void this.checks?.onFocus();
+  onFocus(): Promise<void> {
+    return this.checks?.onFocus() ?? Promise.resolve();
   }
 
   // The page is hidden: nothing pending may be lost.
@@ -189,14 +189,19 @@ export class ShellController {
     }
   }
 
+  // A check whose failure signed out or asked for an update has done its job: nothing to log.
   private async backgroundCheck(kind: "me" | "ping"): Promise<void> {
     const run = this.run;
-    if (kind === "ping") {
-      await this.deps.client.ping();
-      return;
+    try {
+      if (kind === "ping") {
+        await this.deps.client.ping();
+        return;
+      }
+      const me = await this.deps.client.me();
+      if (run === this.run) this.replaceMe(me);
+    } catch (error) {
+      if (run === this.run) throw error;
     }
-    const me = await this.deps.client.me();
-    if (run === this.run) this.replaceMe(me);
   }
 
   private async saveToken(token: string): Promise<boolean> {

@@ -8,7 +8,8 @@ export const meEveryMs = 600_000;
 
 export interface CheckClock {
   now(): number;
-  setInterval(run: () => void, ms: number): unknown;
+  // The run's promise is for test clocks that wait for a check to end.
+  setInterval(run: () => Promise<void>, ms: number): unknown;
   clearInterval(handle: unknown): void;
 }
 
@@ -39,7 +40,7 @@ export class BackgroundChecks {
   }
 
   start(): void {
-    if (this.handle === null) this.handle = this.clock.setInterval(() => void this.check(null), tickMs);
+    if (this.handle === null) this.handle = this.clock.setInterval(() => this.check(null), tickMs);
   }
 
   stop(): void {

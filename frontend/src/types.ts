@@ -37,6 +37,13 @@ export interface ChosenLibraryFolder {
   info: LibraryInfo;
 }
 
+// What "renderSound" makes of a sound: the tempo change and the transposition of the copy.
+export interface RenderOptions {
+  soundBpm: number;
+  targetBpm: number;
+  semitones: number;
+}
+
 export type RenderResult = { ok: true; path: string; name: string } | { ok: false; error: string };
 
 export type SamplerMode = "off" | "kit" | "keys";

@@ -249,7 +249,7 @@ export class ShellController {
 
   private replaceMe(me: AccountRecord): void {
     const state = this.current.state;
-    if (state.kind !== "ready") return;
+    if (state.kind !== "ready" || JSON.stringify(me) === JSON.stringify(state.me)) return;
     if (me.email !== state.me.email) {
       // Another owner: its own user data and no place of the one before.
       this.readySession?.close();

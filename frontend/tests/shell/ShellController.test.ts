@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { BackendClient } from "../../src/api/client";
-import { isValidCachedAccount } from "../../src/api/records";
+import { putCachedMe, readCachedMe } from "../../src/stored/pageCache";
 import { readWindowPlace } from "../../src/stored/windowPlace";
 import { ShellController, stillStartingError, tokenNotSavedError, type ShellDeps } from "../../src/shell/ShellController";
 import { emptyFields, type AuthFields, type AuthMode } from "../../src/shell/authRules";
@@ -9,7 +9,7 @@ import type { ReadySession } from "../../src/shell/readySessionTypes";
 import type { AccountRecord, ShellState } from "../../src/types";
 import { closedBase, startAnsweringServer, type Answer, type AnsweringServer } from "../support/answeringServer";
 import { ShellProgram } from "../support/shellProgram";
-import { TestClock } from "../support/testClock";
+import { CheckTestClock } from "../support/checkClock";
 
 const network = "Can't reach Velmoranth. Check your internet connection and try again.";
 
@@ -59,9 +59,11 @@ async function until(check: () => boolean): Promise<void> {
 
 interface Rig {
   controller: ShellController;
+  // Account requests that have settled, for waiting on the ones made in the background.
+  meSettled(): number;
   program: ShellProgram;
   server: AnsweringServer;
-  clock: TestClock;
+  clock: CheckTestClock;
   sessions: string[];
   states: string[];
   logged: string[];
@@ -83,23 +85,23 @@ async function rig(options: { token?: string; cached?: AccountRecord; uiState?: 
   const program = new ShellProgram(options.token ?? "");
   if (options.cached) program.cache.set("me", JSON.stringify(options.cached));
   program.uiState = options.uiState ?? "";
-  const clock = new TestClock();
+  const clock = new CheckTestClock();
   const sessions: string[] = [];
   const logged: string[] = [];
   for (const level of ["error", "warn"] as const)
     vi.spyOn(console, level).mockImplementation((line: unknown) => void logged.push(String(line)));
+  const cache = { get: (key: string) => program.cacheGet(key), put: (key: string, value: string) => program.cachePut(key, value) };
   const client = new BackendClient(options.noServer ? await closedBase() : server.base);
+  let meSettled = 0;
+  const me = client.me.bind(client);
+  client.me = () => me().finally(() => void meSettled++);
   const deps: ShellDeps = {
     client,
     getAccount: () => program.getAccount(),
     setToken: (token) => program.setToken(token),
     readWindowPlace: async () => readWindowPlace((await program.getUiState()) || null),
-    readCachedMe: async () => {
-      const text = await program.cacheGet("me");
-      const value: unknown = text === null ? null : JSON.parse(text);
-      return isValidCachedAccount(value) ? (value as AccountRecord) : null;
-    },
-    putCachedMe: (me) => program.cachePut("me", JSON.stringify(me)),
+    readCachedMe: () => readCachedMe(cache),
+    putCachedMe: (me) => putCachedMe(me, cache),
     openSession: (me, place): ReadySession => {
       sessions.push(`open ${me.email}${place === null ? "" : " with place"}`);
       return {
@@ -115,7 +117,7 @@ async function rig(options: { token?: string; cached?: AccountRecord; uiState?: 
   const controller = new ShellController(deps);
   const states: string[] = [];
   controller.subscribe(() => states.push(summary(controller.snapshot().state)));
-  const made: Rig = { controller, program, server, clock, sessions, states, logged, now: () => summary(controller.snapshot().state) };
+  const made: Rig = { meSettled: () => meSettled, controller, program, server, clock, sessions, states, logged, now: () => summary(controller.snapshot().state) };
   rigs.push(made);
   return made;
 }
@@ -177,7 +179,7 @@ describe("start-up with a cached account", () => {
   ])("%s", async (_name, me, final, shown, cachedName) => {
     let release = () => {};
     const held = new Promise<void>((resolve) => (release = resolve));
-    const { controller, program, server, now, states, logged } = await rig({
+    const { controller, program, now, states, logged, meSettled } = await rig({
       token: "tok",
       cached: account("Ana"),
       answers: { "GET /v1/me": { ...me, wait: held } },
@@ -186,8 +188,9 @@ describe("start-up with a cached account", () => {
     // Shown before the server has answered.
     expect(now()).toBe("ready: Ana");
     release();
-    await until(() => server.seen.length === 1 && (now() !== "ready: Ana" || final === "ready: Ana"));
-    await until(() => now() === final && (me.status !== 503 || logged.length > 0));
+    await until(() => meSettled() === 1);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(now()).toBe(final);
     expect(states.filter((state) => state !== "starting")).toEqual(shown);
     const stored = program.cache.get("me")!;
     expect(stored === "null" ? "null" : (JSON.parse(stored) as AccountRecord).name).toBe(cachedName);
@@ -313,7 +316,8 @@ describe("background checks while ready", () => {
     expect(server.paths().slice(1)).toEqual([...Array(9).fill("GET /v1/ping"), "GET /v1/me"]);
     server.answers.set("GET /v1/me", ok({ ...account("Ana"), plan: { active: true, name: "Pro", expiresAt: null } }));
     await controller.onFocus();
-    expect(controller.snapshot().state.kind === "ready" && controller.snapshot().state.me.plan.name).toBe("Pro");
+    const state = controller.snapshot().state;
+    expect(state.kind === "ready" && state.me.plan.name).toBe("Pro");
     expect((JSON.parse(program.cache.get("me")!) as AccountRecord).plan.name).toBe("Pro");
     server.answers.set("GET /v1/ping", failing(401, "device_mismatch", "Signed in elsewhere."));
     await clock.tick();

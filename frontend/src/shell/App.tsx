@@ -19,7 +19,7 @@ export default function App({ controller, onMounted }: AppProps) {
 }
 
 function Shell({ controller }: { controller: ShellController }) {
-  const { state, tokenHeld } = useSyncExternalStore(controller.subscribe, controller.snapshot);
+  const { state, tokenHeld } = useSyncExternalStore(controller.subscribe, controller.snapshot, controller.snapshot);
   const retry = () => controller.start();
   switch (state.kind) {
     case "starting":

@@ -12,12 +12,13 @@ import {
 
 interface AuthFormProps {
   notice: string | null;
+  initialMode?: AuthMode;
   submit(mode: AuthMode, fields: AuthFields): Promise<string | null>;
 }
 
 // The sign-in screen: one form, two modes. Nothing is sent while a request runs or a rule fails.
-export default function AuthForm({ notice, submit }: AuthFormProps) {
-  const [mode, setMode] = useState<AuthMode>("signin");
+export default function AuthForm({ notice, initialMode = "signin", submit }: AuthFormProps) {
+  const [mode, setMode] = useState<AuthMode>(initialMode);
   const [fields, setFields] = useState<AuthFields>(emptyFields);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);

@@ -532,3 +532,45 @@ export interface WindowPlace {
   selected: Sound | null;
   nowPlaying: Sound | null;
 }
+
+// ---- Browsing (the signed-in view's rules) ----
+
+export interface BrowseHistory {
+  entries: HistoryEntry[];
+  index: number;
+}
+
+// What navigation changes together: opening a view resets the rest, moving only clears the query.
+export interface Navigation {
+  history: BrowseHistory;
+  query: string;
+  selected: Sound | null;
+  chosen: string[];
+  sort: Sort;
+}
+
+// The sound lists filtered and sorted in the page.
+export type LocalListKind = "pack" | "likes" | "collection" | "foryou" | "recent" | "downloaded" | "offline";
+
+// What a drag of one row does.
+export type DragPlan =
+  | { kind: "many"; ids: string[]; notice: string | null }
+  | { kind: "file" }
+  | { kind: "madeCopy"; path: string }
+  | { kind: "makeCopy"; label: string; render: RenderOptions; notice: string }
+  | { kind: "downloadFirst"; notice: string }
+  | { kind: "plans"; reason: string };
+
+export type ChooseResult =
+  | { kind: "job"; ids: string[] }
+  | { kind: "refused"; message: string }
+  | { kind: "plans"; reason: string };
+
+// A bulk job's counts while the page runs it; the stored record keeps only its status.
+export interface JobProgress {
+  done: number;
+  failed: number;
+  error: string | null;
+}
+
+export type JobPanelStatus = "Downloading" | "Waiting" | "Paused" | "Done" | "Stopped";

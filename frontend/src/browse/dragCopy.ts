@@ -3,7 +3,8 @@
 import type { DragPlan, PlayOptions, RenderOptions, Sound } from "../types";
 import { transposeKey } from "./keys";
 
-const TEMPO_GAP = 0.01;
+// Tempos are in hundredths; the tolerance keeps 120 and 120.01 "0.01 apart" despite binary fractions.
+const TEMPO_GAP = 0.01 + 1e-9;
 
 export const dragPlanReason = "Dragging sounds into your DAW needs a plan.";
 

@@ -574,3 +574,19 @@ export interface JobProgress {
 }
 
 export type JobPanelStatus = "Downloading" | "Waiting" | "Paused" | "Done" | "Stopped";
+
+// A folder of a pack's sounds; path is its parts joined by "/", "" for the pack itself.
+export interface FolderNode {
+  name: string;
+  path: string;
+  own: number;
+  total: number;
+  children: FolderNode[];
+}
+
+// One tab of the pack page's categories: a category path and how many sounds are in it or below.
+export interface CategoryTab {
+  name: string;
+  path: string;
+  count: number;
+}

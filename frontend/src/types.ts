@@ -552,7 +552,7 @@ export interface Navigation {
 // The sound lists filtered and sorted in the page.
 export type LocalListKind = "pack" | "likes" | "collection" | "foryou" | "recent" | "downloaded" | "offline";
 
-// What a drag of one row does.
+// What a drag of one row does ("many" with no ids starts no drag, only shows its notice).
 export type DragPlan =
   | { kind: "many"; ids: string[]; notice: string | null }
   | { kind: "file" }

@@ -22,6 +22,9 @@ export function chooseSounds(
   return { kind: "job", ids: [...new Set(left.map((sound) => sound.id))] };
 }
 
+// "Sync all to this computer" needs a plan whatever the packs; null when it may start.
+export const syncRefusal = (planActive: boolean): string | null => (planActive ? null : syncPlanReason);
+
 export function soundsJob(ids: readonly string[], now: number, id = makeId(now)): BulkJob {
   const label = `${ids.length} chosen sound${ids.length === 1 ? "" : "s"}`;
   return { id, kind: "sounds", label, ids: [...ids], total: ids.length, status: "running", createdAt: now };

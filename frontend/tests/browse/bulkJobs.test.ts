@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { chooseSounds, nextJob, panelJobs, panelStatus, progressText, soundsJob, syncJob, unfinishedCount } from "../../src/browse/bulkJobs";
+import { chooseSounds, nextJob, syncRefusal, panelJobs, panelStatus, progressText, soundsJob, syncJob, unfinishedCount } from "../../src/browse/bulkJobs";
 import type { BulkJob, ChooseResult, JobProgress } from "../../src/types";
 import { range, storedSound } from "../stored/fixtures";
 
@@ -33,6 +33,13 @@ describe("job records", () => {
     expect(soundsJob(ids, 1_700_000_000_000, "j1")).toEqual({
       id: "j1", kind: "sounds", label, ids, total: ids.length, status: "running", createdAt: 1_700_000_000_000,
     });
+  });
+
+  test.each([
+    [true, null],
+    [false, "Downloading needs a plan."],
+  ])("sync with a plan %j: %j", (planActive, expected) => {
+    expect(syncRefusal(planActive)).toBe(expected);
   });
 
   test("sync", () => {

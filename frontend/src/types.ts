@@ -532,3 +532,61 @@ export interface WindowPlace {
   selected: Sound | null;
   nowPlaying: Sound | null;
 }
+
+// ---- Browsing (the signed-in view's rules) ----
+
+export interface BrowseHistory {
+  entries: HistoryEntry[];
+  index: number;
+}
+
+// What navigation changes together: opening a view resets the rest, moving only clears the query.
+export interface Navigation {
+  history: BrowseHistory;
+  query: string;
+  selected: Sound | null;
+  chosen: string[];
+  sort: Sort;
+}
+
+// The sound lists filtered and sorted in the page.
+export type LocalListKind = "pack" | "likes" | "collection" | "foryou" | "recent" | "downloaded" | "offline";
+
+// What a drag of one row does ("many" with no ids starts no drag, only shows its notice).
+export type DragPlan =
+  | { kind: "many"; ids: string[]; notice: string | null }
+  | { kind: "file" }
+  | { kind: "madeCopy"; path: string }
+  | { kind: "makeCopy"; label: string; render: RenderOptions; notice: string }
+  | { kind: "downloadFirst"; notice: string }
+  | { kind: "plans"; reason: string };
+
+export type ChooseResult =
+  | { kind: "job"; ids: string[] }
+  | { kind: "refused"; message: string }
+  | { kind: "plans"; reason: string };
+
+// A bulk job's counts while the page runs it; the stored record keeps only its status.
+export interface JobProgress {
+  done: number;
+  failed: number;
+  error: string | null;
+}
+
+export type JobPanelStatus = "Downloading" | "Waiting" | "Paused" | "Done" | "Stopped";
+
+// A folder of a pack's sounds; path is its parts joined by "/", "" for the pack itself.
+export interface FolderNode {
+  name: string;
+  path: string;
+  own: number;
+  total: number;
+  children: FolderNode[];
+}
+
+// One tab of the pack page's categories: a category path and how many sounds are in it or below.
+export interface CategoryTab {
+  name: string;
+  path: string;
+  count: number;
+}

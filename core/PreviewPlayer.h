@@ -46,8 +46,9 @@ public:
 
     static constexpr float chimeGain = 0.2f;
 
-    // For tests that step the player block by block: priming then runs inside render, so that a
-    // restart takes effect in the block that asks for it. The processor never sets it.
+    // Priming and rendering then happen inside render, so that a restart takes effect in the block
+    // that asks for it: for a host that renders offline (faster than real time, where the
+    // priming thread could not keep up) and for tests that step the player block by block.
     void primeInsideRender (bool inside) { primeOnRenderThread = inside; }
 
     // Blocks until the priming thread has finished what it was asked for (tests).
@@ -181,7 +182,7 @@ private:
     bool fadeFromPlain = false;    // ... and is then crossfaded into it
     bool restartFollows = false;   // the pending restart continues what plays (pitch, host, path)
     bool holdDisplay = false;      // a seek shows its target while the old preview plays on
-    bool primeOnRenderThread = false;
+    std::atomic<bool> primeOnRenderThread { false };
     juce::AudioBuffer<float> fadeBuffer;
     juce::AudioBuffer<float> primerBuffer; // the priming thread's input
     int pieceLength = 512;     // output samples per piece rendered

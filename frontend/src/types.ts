@@ -37,6 +37,13 @@ export interface ChosenLibraryFolder {
   info: LibraryInfo;
 }
 
+// What "renderSound" makes of a sound: the tempo change and the transposition of the copy.
+export interface RenderOptions {
+  soundBpm: number;
+  targetBpm: number;
+  semitones: number;
+}
+
 export type RenderResult = { ok: true; path: string; name: string } | { ok: false; error: string };
 
 export type SamplerMode = "off" | "kit" | "keys";
@@ -368,6 +375,35 @@ export type AuthEvent =
   | { kind: "update"; message: string }
   | { kind: "signed_out"; message: string }
   | { kind: "blocked"; message: string };
+
+// A query key's value; absent and "" values are left out of the query string.
+export type QueryValue = string | number | null | undefined;
+
+export interface PacksQuery {
+  q?: string;
+  section?: string;
+  midi?: boolean;
+  offset?: number;
+  limit?: number;
+}
+
+// The sounds view's search keys (keys is the comma-joined list of compatible keys).
+export interface SamplesQuery {
+  q?: string;
+  exclude?: string;
+  type?: string;
+  key?: string;
+  keys?: string;
+  tag?: string;
+  bpmMin?: string;
+  bpmMax?: string;
+  category?: string;
+  packId?: number | string;
+  sort?: string;
+  dir?: "asc" | "desc";
+  offset?: number;
+  limit?: number;
+}
 
 // ---- The shell ----
 

@@ -1,29 +1,40 @@
-import { useEffect } from "react";
+import { useEffect, useSyncExternalStore } from "react";
+import AuthForm from "./AuthForm";
+import ReadyScreen from "./ReadyScreen";
+import { OfflineScreen, OutsideScreen, StartingScreen, UpdateScreen } from "./Screens";
+import type { ShellController } from "./ShellController";
 
 interface AppProps {
-  insideProgram: boolean;
+  controller: ShellController | null;
   onMounted: () => void;
 }
 
-// The shell's first state: a spinner while the page starts inside the program, or the two texts
-// when the page is opened anywhere else.
-export default function App({ insideProgram, onMounted }: AppProps) {
+// Renders the shell's state; every decision lives in the controller. Without a controller the
+// page runs outside the program.
+export default function App({ controller, onMounted }: AppProps) {
   useEffect(() => {
     onMounted();
   }, [onMounted]);
+  return controller === null ? <OutsideScreen /> : <Shell controller={controller} />;
+}
 
-  if (!insideProgram) {
-    return (
-      <main className="outside">
-        <h1>Velmoranth</h1>
-        <p>This interface runs inside the Velmoranth app or plugin.</p>
-      </main>
-    );
+function Shell({ controller }: { controller: ShellController }) {
+  const { state, tokenHeld } = useSyncExternalStore(controller.subscribe, controller.snapshot, controller.snapshot);
+  const retry = () => controller.start();
+  switch (state.kind) {
+    case "starting":
+      return <StartingScreen />;
+    case "signedOut":
+      return (
+        <main className="shell signed-out" data-shell="signedOut">
+          <AuthForm notice={state.notice} submit={(mode, fields) => controller.submit(mode, fields)} />
+        </main>
+      );
+    case "offline":
+      return <OfflineScreen message={state.message} retry={retry} tokenHeld={tokenHeld} />;
+    case "update":
+      return <UpdateScreen message={state.message} retry={retry} />;
+    case "ready":
+      return <ReadyScreen me={state.me} signOut={() => controller.signOut()} />;
   }
-
-  return (
-    <main className="starting" aria-busy="true">
-      <div className="spinner" role="status" aria-label="Loading" />
-    </main>
-  );
 }

@@ -1,0 +1,19 @@
+// What the shell keeps open for a signed-in account: its user data and its window place.
+import type { UserData, WindowPlace } from "../types";
+
+export interface ReadySession {
+  readonly owner: string;
+  userData: {
+    current(): UserData | null;
+    update(change: (data: UserData) => UserData, options?: { heavy?: boolean }): void;
+    flush(): void;
+  };
+  windowPlace: {
+    current(): WindowPlace | null;
+    set(place: WindowPlace): void;
+  };
+  // Writes whatever is pending (the page is hidden).
+  flush(): void;
+  // Writes whatever is pending and stops (the account's view closes).
+  close(): void;
+}

@@ -371,5 +371,6 @@ bool ShellHarness::checkRestartFromCache()
                   editor->page().waitUntil ("document.querySelector('[data-role=plan-line]')?.textContent.includes('Studio')", 30000),
                   editor->text ("[data-role=plan-line]"));
     report.check ("and is cached", HarnessDesktop::waitFor ([this] { return program->findCacheEntry ("me").contains ("Studio"); }, 5000));
+    shot ("ready-checked");
     return true;
 }

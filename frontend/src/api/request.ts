@@ -3,7 +3,7 @@
 // session.
 import type { AuthEvent, LocalAccount } from "../types";
 import { ApiError, badResponse, networkError } from "./ApiError";
-import { isObject } from "./fields";
+import { cut, isObject } from "./fields";
 
 export const REQUEST_TIMEOUT_MS = 20_000;
 
@@ -11,9 +11,10 @@ export interface RequestOptions {
   timeoutMs?: number;
 }
 
+// Undefined stands for "no JSON": an empty body, or one that does not parse.
 function parseJson(text: string): unknown {
   try {
-    return JSON.parse(text) ?? undefined;
+    return JSON.parse(text);
   } catch {
     return undefined;
   }
@@ -53,7 +54,7 @@ export class RequestClient {
     if (this.localAccount !== null) {
       headers["X-Device-Id"] = this.localAccount.deviceId;
       headers["X-App-Version"] = this.localAccount.appVersion;
-      headers["X-Device-OS"] = this.localAccount.os.slice(0, 60);
+      headers["X-Device-OS"] = cut(this.localAccount.os, 60);
     }
     if (this.token !== null) headers.Authorization = `Bearer ${this.token}`;
     if (hasBody) headers["Content-Type"] = "application/json";

@@ -4,8 +4,10 @@ import { useState } from "react";
 export function OutsideScreen() {
   return (
     <main className="shell outside" data-shell="outside">
-      <h1>Velmoranth</h1>
-      <p>This interface runs inside the Velmoranth app or plugin.</p>
+      <div className="outside-text">
+        <h1>Velmoranth</h1>
+        <p>This interface runs inside the Velmoranth app or plugin.</p>
+      </div>
     </main>
   );
 }

@@ -9,7 +9,7 @@ import { openReadySession } from "./readySession";
 import type { ShellDeps } from "./ShellController";
 
 // A place that cannot be read is no reason to keep the account from the user: it starts afresh.
-async function storedWindowPlace(): Promise<WindowPlace | null> {
+export async function storedWindowPlace(): Promise<WindowPlace | null> {
   try {
     return readWindowPlace((await getUiState()) || null);
   } catch (error) {

@@ -115,9 +115,8 @@ export class UserDataStore {
     this.listen(false);
   }
 
-  current(): UserData {
-    return this.data;
-  }
+  // Bound, so that React's useSyncExternalStore can take them as they are.
+  readonly current = (): UserData => this.data;
 
   accountKey(): string {
     return this.owner;
@@ -144,9 +143,7 @@ export class UserDataStore {
   }
 
   // The text for the page's error banner, or null.
-  error(): string | null {
-    return this.message;
-  }
+  readonly error = (): string | null => this.message;
 
   dismissError(): void {
     if (this.message === null) return;
@@ -154,10 +151,12 @@ export class UserDataStore {
     this.notify();
   }
 
-  subscribe(listener: () => void): () => void {
+  readonly subscribe = (listener: () => void): (() => void) => {
     this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  }
+    return () => {
+      this.listeners.delete(listener);
+    };
+  };
 
   private save(): void {
     if (!this.savingAllowed) return;

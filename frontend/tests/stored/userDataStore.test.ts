@@ -234,12 +234,14 @@ describe("the answers of the save", () => {
 
   test("subscribers hear every change and stop hearing once they leave", async () => {
     const store = await openedStore();
-    let heard = 0;
-    const leave = store.subscribe(() => heard++);
+    // Taken apart as React's useSyncExternalStore takes them.
+    const { subscribe, current } = store;
+    const seen: number[] = [];
+    const leave = subscribe(() => seen.push(current().likes.length));
     store.update(like("1"));
     store.update((data) => data);
     leave();
     store.update(like("2"));
-    expect(heard).toBe(1);
+    expect(seen).toEqual([1]);
   });
 });

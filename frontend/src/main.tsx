@@ -5,7 +5,7 @@ import { ShellController } from "./shell/ShellController";
 import { shellDeps } from "./shell/shellDeps";
 import { availableFunctions, callNative, isInsideProgram, subscribe } from "./native/bridge";
 import { readLocalData } from "./native/localData";
-import type { UserData, WindowPlace } from "./types";
+import type { ReadySession } from "./shell/readySessionTypes";
 import "./styles.css";
 
 const insideProgram = isInsideProgram();
@@ -18,15 +18,8 @@ interface PageHandle {
   subscribe: typeof subscribe;
   readLocalData: typeof readLocalData;
   shellState(): string;
-  userData: {
-    current(): UserData | null;
-    update(change: (data: UserData) => UserData, options?: { heavy?: boolean }): void;
-    flush(): void;
-  };
-  windowPlace: {
-    current(): WindowPlace | null;
-    set(place: WindowPlace): void;
-  };
+  userData: ReadySession["userData"];
+  windowPlace: ReadySession["windowPlace"];
 }
 
 declare global {

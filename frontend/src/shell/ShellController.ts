@@ -149,6 +149,27 @@ export class ShellController {
     else this.signOutLocally(null);
   }
 
+  // The signed-in view's own account refreshes; a failure that ends the session ends it here too.
+  async refreshAccount(): Promise<void> {
+    if (this.kind() !== "ready") return;
+    const run = this.run;
+    try {
+      const me = await this.deps.client.me();
+      if (run === this.run) this.replaceMe(me);
+    } catch (error) {
+      if (run !== this.run) return;
+      const outcome = failureOutcome(error);
+      if (!endsSession(outcome)) throw error;
+      this.run++;
+      this.apply(outcome);
+    }
+  }
+
+  // The program's version, for the update banner ("" before start-up read it).
+  appVersion(): string {
+    return this.localAccount?.appVersion ?? "";
+  }
+
   onFocus(): Promise<void> {
     return this.checks?.onFocus() ?? Promise.resolve();
   }

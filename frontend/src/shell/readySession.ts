@@ -28,6 +28,9 @@ export function openReadySession(me: AccountRecord, place: WindowPlace | null, i
         if (opened) store.update(change, options);
       },
       flush: () => store.flush(),
+      subscribe: store.subscribe,
+      error: () => (opened ? store.error() : null),
+      dismissError: () => store.dismissError(),
     },
     windowPlace: {
       // The restored place stands until the view changes it; it is not written back unchanged.

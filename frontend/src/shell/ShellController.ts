@@ -134,7 +134,7 @@ export class ShellController {
     return null;
   }
 
-  async signOut(): Promise<void> {
+  signOut = async (): Promise<void> => {
     if (this.current.state.kind !== "ready" || this.signingOut) return;
     this.signingOut = true;
     try {
@@ -150,7 +150,7 @@ export class ShellController {
   }
 
   // The signed-in view's own account refreshes; a failure that ends the session ends it here too.
-  async refreshAccount(): Promise<void> {
+  refreshAccount = async (): Promise<void> => {
     if (this.kind() !== "ready") return;
     const run = this.run;
     try {

@@ -15,7 +15,8 @@ export const emptyPackList = (): PackListState => ({ packs: [], hasMore: true, l
 export type PackListAction =
   | { type: "request" }
   | { type: "answer"; answer: PacksAnswer }
-  | { type: "failed"; message: string };
+  | { type: "failed"; message: string }
+  | { type: "retry" };
 
 // The view's pack list query for the page starting at offset, or null for views without one.
 export function packListQuery(view: View, query: string, offset: number): PacksQuery | null {
@@ -48,5 +49,7 @@ export function packListReducer(state: PackListState, action: PackListAction): P
     }
     case "failed":
       return { ...state, loading: false, error: action.message };
+    case "retry":
+      return { ...state, error: null };
   }
 }

@@ -62,6 +62,8 @@ export type ViewAction =
   | { type: "hostInfo"; info: HostInfo }
   | { type: "previewState"; state: PreviewState }
   | { type: "downloadState"; state: DownloadState }
+  // A drag started this download: its end says so.
+  | { type: "awaitDrag"; id: string }
   | { type: "me"; me: AccountRecord }
   | { type: "open"; entry: HistoryEntry }
   | { type: "back" }
@@ -153,6 +155,8 @@ export function viewReducer(state: ViewState, action: ViewAction): ViewState {
       return { ...state, preview: action.state };
     case "downloadState":
       return downloadChanged(state, action.state);
+    case "awaitDrag":
+      return state.awaitingDrag.has(action.id) ? state : { ...state, awaitingDrag: new Set([...state.awaitingDrag, action.id]) };
     case "me":
       return { ...state, me: action.me };
     case "open":

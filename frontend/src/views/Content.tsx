@@ -16,7 +16,9 @@ function Title({ title, subtitle }: { title: string; subtitle?: string }) {
 }
 
 // The views this page draws so far; the others show a named place that their own parts fill.
-function ViewBody({ view, query }: { view: View; query: string }) {
+const soundsTitle = { all: "All Sounds", loop: "Loops", oneshot: "One-shots" } as const;
+
+function ViewBody({ view, query, type }: { view: View; query: string; type: keyof typeof soundsTitle }) {
   switch (view.kind) {
     case "packs":
       return query.trim() === "" ? <HomeView /> : <><Title title="Packs" /><PackGrid key={`q:${query}`} view={view} query={query} /></>;
@@ -27,7 +29,7 @@ function ViewBody({ view, query }: { view: View; query: string }) {
     case "midiPacks":
       return <><Title title="MIDI packs" /><PackGrid key={`midi:${query}`} view={view} query={query} /></>;
     case "sounds":
-      return <><Title title="All Sounds" /><Placeholder name="sound-list" text="The sound list goes here." /></>;
+      return <><Title title={soundsTitle[type]} /><Placeholder name="sound-list" text="The sound list goes here." /></>;
     case "likes":
       return <><Title title="Likes" /><Placeholder name="sound-list" text="The liked sounds go here." /></>;
     case "recent":
@@ -52,10 +54,10 @@ function ViewBody({ view, query }: { view: View; query: string }) {
 
 export default function Content() {
   const state = useViewState();
-  const view = currentEntry(state.history).view;
+  const { view, filters } = currentEntry(state.history);
   return (
     <div className="content" data-view={view.kind}>
-      <ViewBody view={view} query={state.query} />
+      <ViewBody view={view} query={state.query} type={filters.type} />
     </div>
   );
 }

@@ -45,7 +45,7 @@ function SectionBlock({ section }: { section: HomeSection }) {
       <div className={`section-body ${look}`}>
         {section.packs.map((pack, i) => (
           <PackCard key={pack.id} pack={pack} rank={look === "ranking" ? i + 1 : undefined}
-            look={look === "large" ? "large" : look === "tiles" ? "tile" : look === "ranking" ? "row" : "card"} />
+            look={look === "large" ? "large" : look === "tiles" ? "tile" : look === "ranking" ? "row" : "square"} />
         ))}
       </div>
     </section>

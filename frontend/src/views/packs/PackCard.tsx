@@ -9,7 +9,7 @@ export function packSubline(pack: Pack): string {
   return genre === "" ? count : `${genre} · ${count}`;
 }
 
-export default function PackCard({ pack, rank, look = "card" }: { pack: Pack; rank?: number; look?: "card" | "large" | "tile" | "row" }) {
+export default function PackCard({ pack, rank, look = "square" }: { pack: Pack; rank?: number; look?: "square" | "large" | "tile" | "row" }) {
   const { store } = useServices();
   const open = () => store.dispatch({ type: "open", entry: { view: { kind: "pack", packId: pack.id }, filters: repairFilters(undefined) } });
   return (

@@ -41,9 +41,9 @@ function Frame() {
         <TopBar />
         <Banners />
         <div className="work-area">
-          <main className="content-scroll">
+          <div className="content-scroll" role="region" aria-label="Content">
             <Content />
-          </main>
+          </div>
           {detail && (
             <aside className="detail-panel" aria-label="Sound details">
               {state.selected === null ? <p className="muted">Select a sound to see its details.</p> : <Placeholder name="detail-panel" text={state.selected.name} />}

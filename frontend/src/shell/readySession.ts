@@ -28,6 +28,8 @@ export function openReadySession(me: AccountRecord, place: WindowPlace | null, i
         if (opened) store.update(change, options);
       },
       flush: () => store.flush(),
+    },
+    userDataStatus: {
       subscribe: store.subscribe,
       error: () => (opened ? store.error() : null),
       dismissError: () => store.dismissError(),

@@ -7,7 +7,9 @@ export interface ReadySession {
     current(): UserData | null;
     update(change: (data: UserData) => UserData, options?: { heavy?: boolean }): void;
     flush(): void;
-    // For React: called after every change of the data or of its error text.
+  };
+  // For the view: told after every change of the data or of its error text.
+  userDataStatus: {
     subscribe(listener: () => void): () => void;
     // The text for the page's error banner (the file could not be read or saved), or null.
     error(): string | null;

@@ -39,7 +39,7 @@ const noSubscription = () => () => {};
 export function useUserData(): UserData {
   const { session } = useServices();
   const read = () => session?.userData.current() ?? noData;
-  return useSyncExternalStore(session?.userData.subscribe ?? noSubscription, read, read);
+  return useSyncExternalStore(session?.userDataStatus.subscribe ?? noSubscription, read, read);
 }
 
 export function updateUserData(services: ViewServices, change: (data: UserData) => UserData): void {

@@ -106,7 +106,8 @@ async function rig(options: { token?: string; cached?: AccountRecord; uiState?: 
       sessions.push(`open ${me.email}${place === null ? "" : " with place"}`);
       return {
         owner: me.email,
-        userData: { current: () => null, update: () => {}, flush: () => {}, subscribe: () => () => {}, error: () => null, dismissError: () => {} },
+        userData: { current: () => null, update: () => {}, flush: () => {} },
+        userDataStatus: { subscribe: () => () => {}, error: () => null, dismissError: () => {} },
         windowPlace: { current: () => place, set: () => {} },
         flush: () => void sessions.push(`flush ${me.email}`),
         close: () => void sessions.push(`close ${me.email}`),

@@ -23,7 +23,7 @@ export default function Banners() {
   const dismiss = (id: number) => updateUserData(services, (d) => ({ ...d, dismissed: [...d.dismissed, id] }));
   const showUpdate = isNewerVersion(me.app.latest, services.appVersion) && !data.dismissed.includes(updateBannerId);
   const announcements = me.announcements.filter((a: Announcement) => !data.dismissed.includes(a.id));
-  const dataError = services.session?.userData.error() ?? null;
+  const dataError = services.session?.userDataStatus.error() ?? null;
   return (
     <div className="banners">
       {showUpdate && (
@@ -47,7 +47,7 @@ export default function Banners() {
         </Banner>
       ))}
       {dataError !== null && (
-        <Banner tone="error" onDismiss={() => services.session?.userData.dismissError()}>
+        <Banner tone="error" onDismiss={() => services.session?.userDataStatus.dismissError()}>
           {dataError}
         </Banner>
       )}

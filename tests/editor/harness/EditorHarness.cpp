@@ -186,7 +186,9 @@ void EditorHarness::checkPage (PageDriver& page)
     report.section ("page");
     expectJson (page, "the page finds the native functions", "window.velmoranthPage.insideProgram", "true");
     expectJson (page, "the document is titled Velmoranth", "document.title", jsonText ("Velmoranth"));
-    expectJson (page, "the shell shows its spinner", "!!document.querySelector('#root .spinner')", "true");
+    // No sign-in is saved in the harness's fresh keyring (the shell's own suite is editor_shell).
+    report.check ("the shell starts into its sign-in form",
+                  page.waitUntil ("document.querySelector('#root main[data-shell=signedOut] form[data-role=auth-form]') !== null"));
 
     const auto listed = page.evaluate ("window.velmoranthPage.availableFunctions()");
     const auto names = juce::JSON::parse (listed.json);

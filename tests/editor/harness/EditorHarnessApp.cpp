@@ -1,6 +1,8 @@
 #include "EditorHarness.h"
+#include "HarnessShell.h"
 
 #include <cstdlib>
+#include <optional>
 
 // Runs the harness once and quits with its result. Threading: message thread.
 class EditorHarnessApplication final : public juce::JUCEApplication
@@ -42,10 +44,27 @@ public:
         appended ("ASAN_OPTIONS", "detect_leaks=0");
        #endif
 
-        juce::MessageManager::callAsync ([this, screenshot, dropTarget]
+        // "--shell FOLDER CONTROL" runs the shell's suite against the catalogue service in FOLDER,
+        // held through the CONTROL script; its screenshots go to --artefacts' folder.
+        const auto artefactsAt = args.indexOf ("--artefacts");
+        const auto artefacts = artefactsAt >= 0 && artefactsAt + 1 < args.size()
+                             ? juce::File (args[artefactsAt + 1])
+                             : juce::File::getCurrentWorkingDirectory();
+        const auto shellAt = args.indexOf ("--shell");
+        const auto catalogue = shellAt >= 0 && shellAt + 2 < args.size()
+                             ? std::optional<ShellCatalogue> (ShellCatalogue (juce::File (args[shellAt + 2]), juce::File (args[shellAt + 1])))
+                             : std::nullopt;
+
+        juce::MessageManager::callAsync ([this, screenshot, dropTarget, catalogue, artefacts]
         {
             int result = 1;
 
+            if (catalogue.has_value())
+            {
+                ShellHarness harness (home, artefacts, *catalogue);
+                result = harness.run();
+            }
+            else
             {
                 EditorHarness harness (home, screenshot, dropTarget);
                 result = harness.run();

@@ -506,7 +506,7 @@ export type View =
   | { kind: "instrument" }
   | { kind: "midiPacks" }
   | { kind: "midiPack"; packId: number }
-  | { kind: "section"; id: number }
+  | { kind: "section"; id: "featured" | "new" | "popular" | "western" | "indian" }
   | { kind: "pack"; packId: number; folder?: string }
   | { kind: "collection"; id: string }
   | { kind: "store"; sectionId: number }

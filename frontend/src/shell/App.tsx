@@ -35,6 +35,14 @@ function Shell({ controller }: { controller: ShellController }) {
     case "update":
       return <UpdateScreen message={state.message} retry={retry} />;
     case "ready":
-      return <ReadyScreen me={state.me} signOut={() => controller.signOut()} />;
+      return (
+        <ReadyScreen
+          me={state.me}
+          session={controller.session()}
+          appVersion={controller.appVersion()}
+          signOut={controller.signOut}
+          refreshAccount={controller.refreshAccount}
+        />
+      );
   }
 }

@@ -1,34 +1,22 @@
-import { useState } from "react";
 import type { AccountRecord } from "../types";
-import { planLine } from "./planLine";
+import SignedInView from "../views/SignedInView";
+import type { ReadySession } from "./readySessionTypes";
 
-// Stands in for the signed-in view: who is signed in, on which plan, and the way out.
-export default function ReadyScreen({ me, signOut }: { me: AccountRecord; signOut(): Promise<void> }) {
-  const [busy, setBusy] = useState(false);
+interface Props {
+  me: AccountRecord;
+  session?: ReadySession | null;
+  appVersion?: string;
+  signOut(): Promise<void>;
+  refreshAccount?: () => Promise<void>;
+}
+
+const noRefresh = async () => {};
+
+// The signed-in state of the shell: the browsing view for the account.
+export default function ReadyScreen({ me, session = null, appVersion = "", signOut, refreshAccount = noRefresh }: Props) {
   return (
     <main className="shell ready" data-shell="ready">
-      <header className="account-bar">
-        <div className="account">
-          <p className="account-name" data-role="account-name">
-            {me.name}
-          </p>
-          <p className="plan-line" data-role="plan-line">
-            {planLine(me.plan)}
-          </p>
-        </div>
-        <button
-          className="secondary"
-          type="button"
-          data-role="sign-out"
-          disabled={busy}
-          onClick={() => {
-            setBusy(true);
-            void signOut().finally(() => setBusy(false));
-          }}
-        >
-          Sign out
-        </button>
-      </header>
+      <SignedInView me={me} session={session} appVersion={appVersion} signOut={signOut} refreshAccount={refreshAccount} />
     </main>
   );
 }

@@ -134,7 +134,7 @@ export class ShellController {
     return null;
   }
 
-  async signOut(): Promise<void> {
+  signOut = async (): Promise<void> => {
     if (this.current.state.kind !== "ready" || this.signingOut) return;
     this.signingOut = true;
     try {
@@ -147,6 +147,27 @@ export class ShellController {
     // The request's own 401 may have signed out already; the user still asked for no notice.
     if (this.kind() === "signedOut") this.show({ kind: "signedOut", notice: null });
     else this.signOutLocally(null);
+  }
+
+  // The signed-in view's own account refreshes; a failure that ends the session ends it here too.
+  refreshAccount = async (): Promise<void> => {
+    if (this.kind() !== "ready") return;
+    const run = this.run;
+    try {
+      const me = await this.deps.client.me();
+      if (run === this.run) this.replaceMe(me);
+    } catch (error) {
+      if (run !== this.run) return;
+      const outcome = failureOutcome(error);
+      if (!endsSession(outcome)) throw error;
+      this.run++;
+      this.apply(outcome);
+    }
+  }
+
+  // The program's version, for the update banner ("" before start-up read it).
+  appVersion(): string {
+    return this.localAccount?.appVersion ?? "";
   }
 
   onFocus(): Promise<void> {

@@ -29,6 +29,11 @@ export function openReadySession(me: AccountRecord, place: WindowPlace | null, i
       },
       flush: () => store.flush(),
     },
+    userDataStatus: {
+      subscribe: store.subscribe,
+      error: () => (opened ? store.error() : null),
+      dismissError: () => store.dismissError(),
+    },
     windowPlace: {
       // The restored place stands until the view changes it; it is not written back unchanged.
       current: () => (opened ? (writer.current() ?? place) : null),

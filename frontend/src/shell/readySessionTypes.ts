@@ -8,6 +8,13 @@ export interface ReadySession {
     update(change: (data: UserData) => UserData, options?: { heavy?: boolean }): void;
     flush(): void;
   };
+  // For the view: told after every change of the data or of its error text.
+  userDataStatus: {
+    subscribe(listener: () => void): () => void;
+    // The text for the page's error banner (the file could not be read or saved), or null.
+    error(): string | null;
+    dismissError(): void;
+  };
   windowPlace: {
     current(): WindowPlace | null;
     set(place: WindowPlace): void;

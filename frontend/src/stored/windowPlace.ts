@@ -12,6 +12,7 @@ export const placeSpacing = 400;
 export const placeTooBigMessage = "Velmoranth: the window's place was too big to keep";
 
 const sortFields: readonly SortField[] = ["recent", "name", "bpm", "duration", "key", "popular"];
+const homeSections = ["featured", "new", "popular", "western", "indian"] as const;
 const plainKinds = ["packs", "sounds", "likes", "foryou", "recent", "downloaded", "instrument", "midiPacks"] as const;
 
 export function repairView(raw: unknown): View | null {
@@ -22,7 +23,7 @@ export function repairView(raw: unknown): View | null {
     case "midiPack":
       return positiveInteger(raw.packId) ? { kind, packId: raw.packId } : null;
     case "section":
-      return positiveInteger(raw.id) ? { kind, id: raw.id } : null;
+      return homeSections.includes(raw.id as never) ? ({ kind, id: raw.id } as View) : null;
     case "pack":
       if (!positiveInteger(raw.packId)) return null;
       return typeof raw.folder === "string"

@@ -107,6 +107,7 @@ async function rig(options: { token?: string; cached?: AccountRecord; uiState?: 
       return {
         owner: me.email,
         userData: { current: () => null, update: () => {}, flush: () => {} },
+        userDataStatus: { subscribe: () => () => {}, error: () => null, dismissError: () => {} },
         windowPlace: { current: () => place, set: () => {} },
         flush: () => void sessions.push(`flush ${me.email}`),
         close: () => void sessions.push(`close ${me.email}`),
@@ -335,5 +336,29 @@ describe("background checks while ready", () => {
     await clock.tick();
     expect(now()).toBe(final);
     expect(logged.filter((line) => line.includes("background"))).toEqual(logs);
+  });
+});
+
+describe("the signed-in view's account refresh", () => {
+  test.each<[string, Answer, string, boolean]>([
+    ["a new record replaces the shown one", ok(account("Ana B")), "ready: Ana B", false],
+    ["an ended session signs out", failing(401, "unauthorized", "Sign in first."), `signedOut: ${sessionEndedNotice}`, false],
+    ["an old program asks for the update", failing(426, "update_required", "Please update Velmoranth."), "update: Please update Velmoranth.", false],
+    ["a server fault leaves the account and is handed back", { status: 503 }, "ready: Ana", true],
+  ])("%s", async (_name, answer, final, rejected) => {
+    const { controller, server, now } = await rig({ token: "tok", answers: { "GET /v1/me": ok(account("Ana")) } });
+    await controller.start();
+    await until(() => now() === "ready: Ana");
+    server.answers.set("GET /v1/me", answer);
+    let failed = false;
+    await controller.refreshAccount().catch(() => (failed = true));
+    expect([now(), failed]).toEqual([final, rejected]);
+  });
+
+  test("nothing is asked while no account is shown", async () => {
+    const { controller, server } = await rig({ token: "" });
+    await controller.start();
+    await controller.refreshAccount();
+    expect(server.paths()).toEqual([]);
   });
 });

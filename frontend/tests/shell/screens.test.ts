@@ -34,7 +34,12 @@ describe("screens", () => {
     ["offline without a sign-in", createElement(OfflineScreen, { message: "No network.", retry, tokenHeld: false }), 'data-shell="offline"', ["Can't connect", "No network.", "Try again"]],
     ["offline with a sign-in", createElement(OfflineScreen, { message: "No network.", retry, tokenHeld: true }), 'data-role="offline-library"', ["No network.", "Try again"]],
     ["update", createElement(UpdateScreen, { message: "Version 0.5 is out.", retry }), 'data-shell="update"', ["Update Velmoranth", "Version 0.5 is out.", "Check again"]],
-    ["ready", createElement(ReadyScreen, { me, signOut: retry }), 'data-shell="ready"', ["Ana Lima", "Pro", "Sign out"]],
+    ["ready", createElement(ReadyScreen, { me, signOut: retry }), 'data-shell="ready"', [
+      "Velmoranth", "Browse", "Packs", "Western packs", "Indian packs", "MIDI packs", "All Sounds", "Loops", "One-shots",
+      "For you", "Keys & Kit", "Library", "Likes", "0", "Recently played", "0", "Downloaded", "0",
+      "Collections", "+", "Save sounds into collections from the ⋮ menu.", "Ana Lima", "Pro", "Sign out",
+      "‹", "›", "Downloads", "What's new", "Settings", "Nothing playing",
+    ]],
     ["sign-in", createElement(AuthForm, { notice: null, submit }), 'data-mode="signin"', ["Velmoranth", "Sign in", "Welcome back. Sign in to browse your sounds.", "Email", "Password", "Sign in", "New to Velmoranth?", "Create an account"]],
     ["sign-up with a notice", createElement(AuthForm, { notice: "Your session ended. Please sign in again.", initialMode: "signup", submit }), 'data-mode="signup"', ["Your session ended. Please sign in again.", "Velmoranth", "Create your account", "Browse and preview every pack for free. Upgrade to download.", "Name", "Email", "Password", "Confirm password", "Invite code (optional)", "Create account", "Already have an account?", "Sign in"]],
   ])("%s", (_name, element, hook, shown) => {

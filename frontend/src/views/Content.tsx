@@ -1,0 +1,63 @@
+import { currentEntry } from "../browse/history";
+import type { View } from "../types";
+import HomeView from "./home/HomeView";
+import { sectionTitles } from "./home/homeSections";
+import PackGrid from "./packs/PackGrid";
+import Placeholder from "./Placeholder";
+import { useViewState } from "./ViewContext";
+
+function Title({ title, subtitle }: { title: string; subtitle?: string }) {
+  return (
+    <header className="view-head">
+      <h1>{title}</h1>
+      {subtitle !== undefined && <p className="section-sub">{subtitle}</p>}
+    </header>
+  );
+}
+
+// The views this page draws so far; the others show a named place that their own parts fill.
+const soundsTitle = { all: "All Sounds", loop: "Loops", oneshot: "One-shots" } as const;
+
+function ViewBody({ view, query, type }: { view: View; query: string; type: keyof typeof soundsTitle }) {
+  switch (view.kind) {
+    case "packs":
+      return query.trim() === "" ? <HomeView /> : <><Title title="Packs" /><PackGrid key={`q:${query}`} view={view} query={query} /></>;
+    case "section": {
+      const t = sectionTitles[view.id];
+      return <><Title title={t.title} subtitle={t.subtitle} /><PackGrid key={`${view.id}:${query}`} view={view} query={query} /></>;
+    }
+    case "midiPacks":
+      return <><Title title="MIDI packs" /><PackGrid key={`midi:${query}`} view={view} query={query} /></>;
+    case "sounds":
+      return <><Title title={soundsTitle[type]} /><Placeholder name="sound-list" text="The sound list goes here." /></>;
+    case "likes":
+      return <><Title title="Likes" /><Placeholder name="sound-list" text="The liked sounds go here." /></>;
+    case "recent":
+      return <><Title title="Recently played" /><Placeholder name="sound-list" text="The sounds played go here." /></>;
+    case "downloaded":
+      return <><Title title="Downloaded" /><Placeholder name="sound-list" text="The downloaded sounds go here." /></>;
+    case "foryou":
+      return <><Title title="For you" /><Placeholder name="for-you" text="Suggestions go here." /></>;
+    case "collection":
+      return <><Title title="Collection" /><Placeholder name="sound-list" text="The collection's sounds go here." /></>;
+    case "pack":
+      return <Placeholder name="pack-page" text="The pack page goes here." />;
+    case "midiPack":
+      return <Placeholder name="midi-pack" text="The pack's MIDI files go here." />;
+    case "instrument":
+      return <><Title title="Keys & Kit" /><Placeholder name="instrument" text="The instrument goes here." /></>;
+    case "store":
+    case "product":
+      return <Placeholder name="store" text="The products go here." />;
+  }
+}
+
+export default function Content() {
+  const state = useViewState();
+  const { view, filters } = currentEntry(state.history);
+  return (
+    <div className="content" data-view={view.kind}>
+      <ViewBody view={view} query={state.query} type={filters.type} />
+    </div>
+  );
+}

@@ -1,0 +1,55 @@
+import { canGoBack, canGoForward, currentEntry } from "../../browse/history";
+import { unfinishedCount } from "../../browse/bulkJobs";
+import { queryLimit, type PanelKind } from "../state/viewState";
+import { useServices, useUserData, useViewState } from "../ViewContext";
+import { searchPlaceholder } from "./browseEntries";
+
+function PanelButton({ panel, label, count }: { panel: PanelKind; label: string; count?: number }) {
+  const { store } = useServices();
+  const open = useViewState().panel === panel;
+  return (
+    <button
+      type="button"
+      className={open ? "bar-button open" : "bar-button"}
+      aria-pressed={open}
+      data-panel={panel}
+      onClick={() => store.dispatch({ type: "panel", panel })}
+    >
+      {label}
+      {count !== undefined && count > 0 && <span className="badge">{count}</span>}
+    </button>
+  );
+}
+
+export default function TopBar() {
+  const { store } = useServices();
+  const state = useViewState();
+  const data = useUserData();
+  const unseen = state.notifications.filter((n) => n.at > data.seenAt).length;
+  return (
+    <header className="top-bar">
+      <div className="history-buttons">
+        <button type="button" className="icon-button" aria-label="Back" title="Back" disabled={!canGoBack(state.history)} onClick={() => store.dispatch({ type: "back" })}>
+          ‹
+        </button>
+        <button type="button" className="icon-button" aria-label="Forward" title="Forward" disabled={!canGoForward(state.history)} onClick={() => store.dispatch({ type: "forward" })}>
+          ›
+        </button>
+      </div>
+      <input
+        className="search"
+        type="search"
+        data-role="search"
+        maxLength={queryLimit}
+        placeholder={searchPlaceholder(currentEntry(state.history).view)}
+        value={state.query}
+        onChange={(e) => store.dispatch({ type: "query", text: e.target.value })}
+      />
+      <div className="panel-buttons">
+        <PanelButton panel="downloads" label="Downloads" count={unfinishedCount(data.jobs)} />
+        <PanelButton panel="whatsNew" label="What's new" count={unseen} />
+        <PanelButton panel="settings" label="Settings" />
+      </div>
+    </header>
+  );
+}

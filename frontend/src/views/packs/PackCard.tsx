@@ -1,0 +1,26 @@
+import { repairFilters } from "../../stored/windowPlace";
+import type { Pack } from "../../types";
+import { useServices } from "../ViewContext";
+import PackCover from "./PackCover";
+
+export function packSubline(pack: Pack): string {
+  const genre = pack.genre.split(",")[0]?.trim() ?? "";
+  const count = `${pack.sampleCount} ${pack.sampleCount === 1 ? "sound" : "sounds"}`;
+  return genre === "" ? count : `${genre} · ${count}`;
+}
+
+export default function PackCard({ pack, rank, look = "square" }: { pack: Pack; rank?: number; look?: "square" | "large" | "tile" | "row" }) {
+  const { store } = useServices();
+  const open = () => store.dispatch({ type: "open", entry: { view: { kind: "pack", packId: pack.id }, filters: repairFilters(undefined) } });
+  return (
+    <button type="button" className={`pack-card ${look}`} data-pack={pack.id} onClick={open} title={pack.name}>
+      {rank !== undefined && <span className="rank">{rank}</span>}
+      <PackCover pack={pack} />
+      <span className="pack-text">
+        <span className="pack-name">{pack.name}</span>
+        <span className="pack-sub">{packSubline(pack)}</span>
+      </span>
+      {pack.access === "free" && <span className="pill">Free</span>}
+    </button>
+  );
+}

@@ -135,6 +135,7 @@ int EditorHarness::run()
     checkTextToPage (page);
     checkClosedEditor();
     checkSizes (*editor);
+    checkQuickClose();
     checkOutsideProgram();
     checkNavigation (page, *browser);
     takeScreenshot (page);
@@ -498,6 +499,43 @@ void EditorHarness::checkSizes (VelmoranthEditor& editor)
 
         host.clearContentComponent();
     }
+}
+
+void EditorHarness::checkQuickClose()
+{
+    // A host may close the window while the web view's helper is still settling its size: the
+    // helper's late resize notices must find nothing of the closed editor (AddressSanitizer's
+    // build is the judge of this one).
+    report.section ("editors closed while their web view settles");
+    VelmoranthProcessor other;
+    constexpr int editors = 16;
+
+    for (int i = 0; i < editors; ++i)
+    {
+        Window host ("quick", juce::DocumentWindow::closeButton);
+        std::unique_ptr<juce::AudioProcessorEditor> opened (other.createEditor());
+        host.setContentNonOwned (opened.get(), true);
+        host.setVisible (true);
+        // Long enough for the helper's window to be embedded, so that resizes reach it.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+
+        // The helper's resize notice comes back within a millisecond or two; the editor goes
+        // before or after it has been handled, depending on the round.
+        for (int step = 0; step < 4; ++step)
+        {
+            opened->setSize (900 + 20 * step + i, 600 + 10 * step);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+        opened->setSize (1000 + i, 700);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (i % 3);
+
+        host.clearContentComponent();
+        opened.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    report.check (juce::String (editors) + " editors resized and closed at once leave the program running", true);
 }
 
 void EditorHarness::checkOutsideProgram()

@@ -35,6 +35,7 @@ private:
     juce::String readLocal (PageDriver& page, const juce::String& name);
 
     void checkStandaloneWindow();
+    void checkQuickClose();
     void checkPage (PageDriver& page);
     void checkNatives (PageDriver& page);
     void checkLocalData (PageDriver& page);

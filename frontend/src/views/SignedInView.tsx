@@ -1,7 +1,6 @@
 import { useEffect, useMemo } from "react";
 import { client } from "../api/client";
 import { currentEntry } from "../browse/history";
-import * as events from "../native/events";
 import { fireAndForget } from "../native/fireAndForget";
 import * as native from "../native/wrapper";
 import type { ReadySession } from "../shell/readySessionTypes";
@@ -15,6 +14,7 @@ import Sidebar from "./layout/Sidebar";
 import Toast from "./layout/Toast";
 import TopBar from "./layout/TopBar";
 import Placeholder from "./Placeholder";
+import { startDeps } from "./start/startDeps";
 import { ViewStart } from "./start/viewStart";
 import { ViewStore } from "./state/ViewStore";
 import { ViewContext, useViewState, type ViewServices } from "./ViewContext";
@@ -75,23 +75,7 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
   useEffect(() => store.dispatch({ type: "me", me }), [store, me]);
   useEffect(() => {
     const start = new ViewStart(
-      {
-        getVolume: native.getVolume,
-        getDownloads: native.getDownloads,
-        getSamplerState: native.getSamplerState,
-        getHostInfo: native.getHostInfo,
-        setWatermark: native.setWatermark,
-        follows: () => client.follows(),
-        notifications: (since) => client.notifications(since),
-        nav: () => client.nav(),
-        categories: () => client.categories(),
-        packs: (query) => client.packs(query),
-        refreshAccount,
-        onPreviewState: events.onPreviewState,
-        onDownloadState: events.onDownloadState,
-        onPreviewError: events.onPreviewError,
-        focusEvents: typeof window === "undefined" ? null : window,
-      },
+      startDeps(client, refreshAccount, typeof window === "undefined" ? null : window),
       store,
       systemClock
     );

@@ -3,8 +3,8 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
 import { BackendClient } from "../../src/api/client";
 import * as events from "../../src/native/events";
-import * as native from "../../src/native/wrapper";
-import { ViewStart, accountAfterDownloadMs, type StartDeps } from "../../src/views/start/viewStart";
+import { startDeps } from "../../src/views/start/startDeps";
+import { ViewStart, accountAfterDownloadMs } from "../../src/views/start/viewStart";
 import { ViewStore } from "../../src/views/state/ViewStore";
 import type { AccountRecord, HostInfo } from "../../src/types";
 import { startAnsweringServer, type AnsweringServer } from "../support/answeringServer";
@@ -54,23 +54,7 @@ function open(clock: TestClock) {
   const refreshes: number[] = [];
   const store = new ViewStore(me, null, () => {}, clock);
   const focus = new EventTarget();
-  const deps: StartDeps = {
-    getVolume: native.getVolume,
-    getDownloads: native.getDownloads,
-    getSamplerState: native.getSamplerState,
-    getHostInfo: native.getHostInfo,
-    setWatermark: native.setWatermark,
-    follows: () => client.follows(),
-    notifications: (since) => client.notifications(since),
-    nav: () => client.nav(),
-    categories: () => client.categories(),
-    packs: (query) => client.packs(query),
-    refreshAccount: async () => void refreshes.push(clock.now()),
-    onPreviewState: events.onPreviewState,
-    onDownloadState: events.onDownloadState,
-    onPreviewError: events.onPreviewError,
-    focusEvents: focus as never,
-  };
+  const deps = startDeps(client, async () => void refreshes.push(clock.now()), focus as never);
   const start = new ViewStart(deps, store, clock);
   start.start();
   return { start, store, refreshes, focus };

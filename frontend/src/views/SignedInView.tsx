@@ -7,6 +7,7 @@ import type { ReadySession } from "../shell/readySessionTypes";
 import { systemClock } from "../stored/clock";
 import { putCachedHome, readCachedHome } from "../stored/pageCache";
 import type { AccountRecord } from "../types";
+import { noDownloadActions, noLibraryActions, noPreviewActions } from "./actions/soundActions";
 import Content from "./Content";
 import { hasDetailPanel } from "./layout/browseEntries";
 import Banners from "./layout/Banners";
@@ -97,6 +98,7 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
       putCachedHome: (sections) => putCachedHome(sections),
       coverUrl: (id) => client.coverUrl(id),
       openUrl: (url) => fireAndForget("openUrl", native.openUrl(url, "")),
+      actions: { ...noPreviewActions, ...noDownloadActions, ...noLibraryActions },
     }),
     [store, session, appVersion, signOut]
   );

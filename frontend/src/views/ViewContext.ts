@@ -4,6 +4,7 @@ import { createContext, useContext, useSyncExternalStore } from "react";
 import type { ReadySession } from "../shell/readySessionTypes";
 import { defaultUserData } from "../stored/userData";
 import type { HomeSection, PacksAnswer, PacksQuery, UserData } from "../types";
+import type { SoundActions } from "./actions/soundActions";
 import type { ViewStore } from "./state/ViewStore";
 import type { ViewState } from "./state/viewState";
 
@@ -18,6 +19,7 @@ export interface ViewServices {
   putCachedHome(sections: HomeSection[]): unknown;
   coverUrl(packId: number): string;
   openUrl(url: string): void;
+  actions: SoundActions;
 }
 
 export const ViewContext = createContext<ViewServices | null>(null);

@@ -48,6 +48,7 @@ export interface ViewState {
   error: string | null;
   toast: { text: string; serial: number } | null;
   panel: PanelKind | null;
+  shownList: readonly Sound[];
 }
 
 export type ViewAction =
@@ -71,7 +72,12 @@ export type ViewAction =
   | { type: "query"; text: string }
   | { type: "error"; message: string | null }
   | { type: "toast"; text: string | null }
-  | { type: "panel"; panel: PanelKind | null };
+  | { type: "panel"; panel: PanelKind | null }
+  | { type: "select"; sound: Sound | null }
+  | { type: "choose"; ids: string[] }
+  | { type: "nowPlaying"; sound: Sound | null }
+  // The list on screen, in its order: the next and previous rows come from it.
+  | { type: "shownList"; sounds: readonly Sound[] };
 
 export const idlePreview = (): PreviewState => ({ id: "", playing: false, loading: false, position: 0, length: 0, bpm: 0 });
 
@@ -99,6 +105,7 @@ export function initialViewState(me: AccountRecord, place: WindowPlace | null): 
     error: null,
     toast: null,
     panel: null,
+    shownList: [],
   };
 }
 
@@ -173,6 +180,14 @@ export function viewReducer(state: ViewState, action: ViewAction): ViewState {
       return { ...state, toast: action.text === null ? null : { text: action.text, serial: (state.toast?.serial ?? 0) + 1 } };
     case "panel":
       return { ...state, panel: state.panel === action.panel ? null : action.panel };
+    case "select":
+      return { ...state, selected: action.sound };
+    case "choose":
+      return { ...state, chosen: action.ids };
+    case "nowPlaying":
+      return { ...state, nowPlaying: action.sound };
+    case "shownList":
+      return state.shownList === action.sounds ? state : { ...state, shownList: action.sounds };
   }
 }
 

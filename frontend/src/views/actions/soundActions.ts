@@ -1,0 +1,31 @@
+// What a row, the detail panel, the player bar and the keys ask of the view. Each group is built by its
+// own part of the view (preview, downloads and drags, the library) and joined in SignedInView.
+import type { Sound } from "../../types";
+
+export interface PreviewActions {
+  // A click on a row: plays the sound, or stops it while it plays or loads.
+  togglePlay(sound: Sound, list: readonly Sound[]): void;
+  playFromStart(sound: Sound, list: readonly Sound[]): void;
+  seek(sound: Sound, fraction: number, list: readonly Sound[]): void;
+  stop(): void;
+}
+
+export interface DownloadActions {
+  download(sound: Sound, auto?: boolean): void;
+  reveal(sound: Sound): void;
+  // Called once the pointer moved 5 px with the primary button down on a row, the hero or the hint.
+  drag(sound: Sound, list: readonly Sound[]): void;
+  openPlans(reason: string): void;
+}
+
+export interface LibraryActions {
+  toggleLike(sound: Sound): void;
+}
+
+export type SoundActions = PreviewActions & DownloadActions & LibraryActions;
+
+const nothing = () => {};
+
+export const noPreviewActions: PreviewActions = { togglePlay: nothing, playFromStart: nothing, seek: nothing, stop: nothing };
+export const noDownloadActions: DownloadActions = { download: nothing, reveal: nothing, drag: nothing, openPlans: nothing };
+export const noLibraryActions: LibraryActions = { toggleLike: nothing };

@@ -57,12 +57,15 @@ export class SoundsSearch {
   // Called with what the view shows now, on every change. The first search goes out at once.
   set(query: string, filters: Filters, sort: Sort): void {
     const next = { query, filters, sort };
+    const before = this.latest;
     this.latest = next;
     const applied = this.applied;
     if (applied === null || searchKey({ ...next, query: applied.query }) !== searchKey(applied)) {
       this.start(next);
       return;
     }
+    // The same text again (the view drew anew) leaves the wait running.
+    if (this.timer !== null && before !== null && searchKey(before) === searchKey(next)) return;
     this.cancelTimer();
     if (searchKey(next) !== searchKey(applied)) this.timer = this.deps.clock.setTimeout(() => this.typingPaused(), typingPauseMs);
   }

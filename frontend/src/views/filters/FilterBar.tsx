@@ -56,9 +56,10 @@ export default function FilterBar({ showPack }: { showPack: boolean }) {
         Compatible
       </label>
       <span className="filter-bpm">
-        <Bpm role="filter-bpm-min" label="Lowest BPM" hint="Min BPM" value={filters.bpmMin} onChange={(value) => set({ field: "bpmMin", value })} />
+        <span className="filter-label" aria-hidden="true">BPM</span>
+        <Bpm role="filter-bpm-min" label="Lowest BPM" hint="min" value={filters.bpmMin} onChange={(value) => set({ field: "bpmMin", value })} />
         <span className="dash" aria-hidden="true">–</span>
-        <Bpm role="filter-bpm-max" label="Highest BPM" hint="Max BPM" value={filters.bpmMax} onChange={(value) => set({ field: "bpmMax", value })} />
+        <Bpm role="filter-bpm-max" label="Highest BPM" hint="max" value={filters.bpmMax} onChange={(value) => set({ field: "bpmMax", value })} />
       </span>
       <Select
         role="filter-category"

@@ -17,7 +17,8 @@ export default function ForYouView() {
   return (
     <>
       <ListTitle title="For you" />
-      <LocalSoundList source={source} loading={shown.sounds === null && shown.error === null} error={shown.error} onRetry={() => load.load()} />
+      {/* While the suggestions load, the list's empty text says so ("Finding sounds for you…"). */}
+      <LocalSoundList source={source} error={shown.error} onRetry={() => load.load()} />
     </>
   );
 }

@@ -1,4 +1,5 @@
 import { useMemo } from "react";
+import { viewToOpen } from "../../browse/history";
 import { useServices, useUserData, useViewState } from "../ViewContext";
 import ListTitle from "./ListTitle";
 import LocalSoundList from "./LocalSoundList";
@@ -13,7 +14,7 @@ export default function LibraryView({ view, soundsTitle }: { view: Shown; sounds
   const data = useUserData();
   const { downloaded } = useViewState();
   const source = useMemo(() => librarySource(view, data, downloaded), [view, data, downloaded]);
-  if (source === null) {
+  if (viewToOpen(view, { collections: data.collections }).kind === "sounds" || source === null) {
     // Until the user data is read, no collection is known yet: the list waits instead of turning away.
     if (session !== null && session.userData.current() === null) return <ListTitle title="Collection" />;
     return (

@@ -27,7 +27,8 @@ interface Search {
   sort: Sort;
 }
 
-const initial = (): SoundsSearchState => ({ sounds: [], hasMore: false, loading: false, error: null, didYouMean: null });
+// Loading from the start: the first search goes out as soon as the view is on screen.
+const initial = (): SoundsSearchState => ({ sounds: [], hasMore: false, loading: true, error: null, didYouMean: null });
 
 // The search as the server sees it: a query that differs only in blanks around it is the same search.
 const searchKey = (s: Search) => JSON.stringify(samplesQuery(s.query, s.filters, s.sort, 0));
@@ -130,7 +131,7 @@ export class SoundsSearch {
         this.failedOffset = offset;
         const message = error instanceof Error ? error.message : String(error);
         // A failed first page must not leave the previous search's rows standing as if they were its own.
-        this.change(offset === 0 ? { ...initial(), error: message } : { loading: false, error: message });
+        this.change(offset === 0 ? { ...initial(), loading: false, error: message } : { loading: false, error: message });
       }
     );
   }

@@ -78,7 +78,7 @@ export class SoundsSearch {
   }
 
   retry(): void {
-    if (this.failedOffset === null || this.inFlight) return;
+    if (this.failedOffset === null || this.inFlight || this.applied === null) return;
     this.fetch(this.failedOffset);
   }
 

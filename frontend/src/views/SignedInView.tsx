@@ -7,10 +7,11 @@ import type { ReadySession } from "../shell/readySessionTypes";
 import { systemClock } from "../stored/clock";
 import { putCachedHome, readCachedHome } from "../stored/pageCache";
 import type { AccountRecord } from "../types";
-import { noDownloadActions, noLibraryActions, noPreviewActions } from "./actions/soundActions";
+import { noDownloadActions, noPreviewActions } from "./actions/soundActions";
 import Content from "./Content";
 import { hasDetailPanel } from "./layout/browseEntries";
 import Banners from "./layout/Banners";
+import { libraryActions } from "./library/libraryActions";
 import Sidebar from "./layout/Sidebar";
 import Toast from "./layout/Toast";
 import TopBar from "./layout/TopBar";
@@ -93,12 +94,14 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
       appVersion,
       signOut,
       packs: (query) => client.packs(query),
+      samples: (query) => client.samples(query),
+      forYou: () => client.forYou(),
       home: () => client.home(),
       readCachedHome: () => readCachedHome(),
       putCachedHome: (sections) => putCachedHome(sections),
       coverUrl: (id) => client.coverUrl(id),
       openUrl: (url) => fireAndForget("openUrl", native.openUrl(url, "")),
-      actions: { ...noPreviewActions, ...noDownloadActions, ...noLibraryActions },
+      actions: { ...noPreviewActions, ...noDownloadActions, ...libraryActions(session) },
     }),
     [store, session, appVersion, signOut]
   );

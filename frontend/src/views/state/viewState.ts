@@ -5,6 +5,7 @@ import type {
   AccountRecord,
   BrowseHistory,
   DownloadState,
+  Filters,
   Follow,
   HistoryEntry,
   HostInfo,
@@ -77,7 +78,9 @@ export type ViewAction =
   | { type: "choose"; ids: string[] }
   | { type: "nowPlaying"; sound: Sound | null }
   // The list on screen, in its order: the next and previous rows come from it.
-  | { type: "shownList"; sounds: readonly Sound[] };
+  | { type: "shownList"; sounds: readonly Sound[] }
+  // The filter bar: the current entry's filters change in place (no new history entry).
+  | { type: "filters"; filters: Filters };
 
 export const idlePreview = (): PreviewState => ({ id: "", playing: false, loading: false, position: 0, length: 0, bpm: 0 });
 
@@ -138,6 +141,15 @@ function downloadChanged(state: ViewState, event: DownloadState): ViewState {
   return next;
 }
 
+// The chosen rows were picked from the list the old filters showed.
+function withFilters(state: ViewState, filters: Filters): ViewState {
+  const { entries, index } = state.history;
+  const entry = entries[index]!;
+  if (JSON.stringify(entry.filters) === JSON.stringify(filters)) return state;
+  const changed = entries.map((e, i) => (i === index ? { ...e, filters } : e));
+  return { ...state, history: { entries: changed, index }, chosen: [] };
+}
+
 export function viewReducer(state: ViewState, action: ViewAction): ViewState {
   switch (action.type) {
     case "volume":
@@ -188,6 +200,8 @@ export function viewReducer(state: ViewState, action: ViewAction): ViewState {
       return { ...state, nowPlaying: action.sound };
     case "shownList":
       return state.shownList === action.sounds ? state : { ...state, shownList: action.sounds };
+    case "filters":
+      return withFilters(state, action.filters);
   }
 }
 

@@ -72,6 +72,7 @@ export class PreviewController {
   }
 
   start(): void {
+    this.stopped = false;
     this.stops.push(this.store.subscribe(() => this.onChange()));
     if (this.deps.userData) this.stops.push(this.deps.userData.subscribe(() => this.onChange()));
   }

@@ -55,7 +55,7 @@ describe("the player bar", () => {
     expect([attr(html, "player-bar", "data-state"), attr(html, "player-bar", "data-sound-id")]).toEqual(["playing", "2"]);
     expect(html).toContain("Dark Keys 2");
     expect(html).toContain("Midnight Trap");
-    expect(html).toContain("124.00 BPM");
+    expect(html).toContain("Host 124.00 BPM");
     expect(html).not.toContain('data-role="play-bpm"');
     expect(html).toContain('style="width:25.00%"');
     expect(attr(html, "player-toggle", "aria-label")).toBe("Stop");

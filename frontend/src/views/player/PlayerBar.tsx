@@ -11,6 +11,22 @@ import { useServices, useUserData, useViewState, type ViewServices } from "../Vi
 import { bpmRange, clockText, pitchRange, pitchText, playerState, positionOf, wholeIn, withPlayPrefs } from "./playerRules";
 import "./player.css";
 
+// Drawn, not typed: the symbol fonts of the web view lack the transport signs.
+const icons = {
+  previous: "M3 2h2v12H3zM14 2v12L6 8z",
+  next: "M11 2h2v12h-2zM2 2v12l8-6z",
+  play: "M4 2v12l10-6z",
+  stop: "M3 3h10v10H3z",
+} as const;
+
+function Icon({ name }: { name: keyof typeof icons }) {
+  return (
+    <svg className="player-icon" viewBox="0 0 16 16" width="12" height="12" aria-hidden="true" focusable="false">
+      <path d={icons[name]} fill="currentColor" />
+    </svg>
+  );
+}
+
 function writeData(services: ViewServices, change: (data: UserData) => UserData) {
   services.session?.userData.update(change);
 }
@@ -72,7 +88,7 @@ function PlayOptions() {
       <Check role="play-sync" label="Sync" title="Play at the host's tempo (or the BPM here when there is no host tempo)" checked={play.sync} onChange={(sync) => set({ sync })} />
       {hostTempo !== null ? (
         <span className="player-host" data-role="host-tempo" title="The host's tempo">
-          {hostTempo.toFixed(2)} BPM
+          Host {hostTempo.toFixed(2)} BPM
         </span>
       ) : (
         <span className="player-field">
@@ -154,7 +170,7 @@ export default function PlayerBar() {
       </div>
       <div className="player-transport">
         <button type="button" className="player-button" data-role="player-prev" aria-label="Previous sound" title="Previous sound" disabled={previous === null} onClick={() => go(previous)}>
-          ⏮
+          <Icon name="previous" />
         </button>
         <button
           type="button"
@@ -165,10 +181,10 @@ export default function PlayerBar() {
           disabled={sound === null}
           onClick={() => sound !== null && actions.togglePlay(sound, list)}
         >
-          {mode === "idle" ? "▶" : "■"}
+          <Icon name={mode === "idle" ? "play" : "stop"} />
         </button>
         <button type="button" className="player-button" data-role="player-next" aria-label="Next sound" title="Next sound" disabled={next === null} onClick={() => go(next)}>
-          ⏭
+          <Icon name="next" />
         </button>
       </div>
       <div className="player-position">

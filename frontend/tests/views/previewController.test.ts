@@ -302,6 +302,30 @@ describe("moving on", () => {
     v.close();
   });
 
+  test("a sound played from a list that is not on screen moves on in that list", async () => {
+    const v = await open(autoplay);
+    const similar = ["21", "22"].map((id) => sound(id));
+    v.store.dispatch({ type: "shownList", sounds: list });
+    v.actions.togglePlay(similar[0]!, similar);
+    await emit(state("21", true, 1.9), v.store);
+    await emit(state("21", false, 1.9), v.store);
+    await vi.waitFor(() => expect(calls("play")).toEqual([["play", "21"], ["play", "22"]]));
+    v.close();
+  });
+
+  test("a closed view follows nothing more", async () => {
+    const v = await open(autoplay);
+    v.store.dispatch({ type: "shownList", sounds: list });
+    v.actions.togglePlay(list[0]!, list);
+    await emit(state("11", true, 1.9), v.store);
+    v.controller.stop();
+    await emit(state("11", false, 1.9), v.store);
+    v.store.dispatch({ type: "hostInfo", info: { valid: true, playing: true, bpm: 128, standalone: false } });
+    await settle();
+    expect(calls("play", "setPlayOptions").map((c) => c[0])).toEqual(["setPlayOptions", "play"]);
+    v.close();
+  });
+
   test("without autoplay, or at the last row, nothing more plays", async () => {
     const v = await open({ prefs: { ...defaultUserData().prefs, autoplay: false } });
     v.store.dispatch({ type: "shownList", sounds: list });

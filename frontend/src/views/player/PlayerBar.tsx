@@ -51,7 +51,7 @@ function WholeField(props: { role: string; label: string; value: number; range: 
       }}
       onBlur={() => {
         const n = draft === null ? null : wholeIn(draft, props.range);
-        if (n !== null) props.onValue(n);
+        if (n !== null && n !== props.value) props.onValue(n);
         setDraft(null);
       }}
       onKeyDown={(e) => {

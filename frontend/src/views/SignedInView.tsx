@@ -1,4 +1,4 @@
-import { useEffect, useMemo } from "react";
+import { useEffect, useMemo, useRef } from "react";
 import { client } from "../api/client";
 import { currentEntry } from "../browse/history";
 import { fireAndForget } from "../native/fireAndForget";
@@ -7,7 +7,7 @@ import type { ReadySession } from "../shell/readySessionTypes";
 import { systemClock } from "../stored/clock";
 import { putCachedHome, readCachedHome } from "../stored/pageCache";
 import type { AccountRecord } from "../types";
-import { noDownloadActions, noPreviewActions } from "./actions/soundActions";
+import { noDownloadActions } from "./actions/soundActions";
 import Content from "./Content";
 import { hasDetailPanel } from "./layout/browseEntries";
 import Banners from "./layout/Banners";
@@ -15,7 +15,11 @@ import { libraryActions } from "./library/libraryActions";
 import Sidebar from "./layout/Sidebar";
 import Toast from "./layout/Toast";
 import TopBar from "./layout/TopBar";
+import { mountKeys } from "./keys/keyHandler";
 import Placeholder from "./Placeholder";
+import PlayerBar from "./player/PlayerBar";
+import { PreviewController } from "./preview/PreviewController";
+import { previewDeps } from "./preview/previewDeps";
 import { startDeps } from "./start/startDeps";
 import { ViewStart } from "./start/viewStart";
 import { ViewStore } from "./state/ViewStore";
@@ -58,7 +62,7 @@ function Frame() {
           )}
         </div>
         <footer className="player-bar" aria-label="Player">
-          <Placeholder name="player-bar" text={state.nowPlaying?.name ?? "Nothing playing"} />
+          <PlayerBar />
         </footer>
       </div>
       <Toast />
@@ -87,6 +91,16 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
     };
   }, [store, refreshAccount]);
   useEffect(() => () => store.dispose(), [store]);
+  // The preview's automatic download goes through the view's download actions, joined below.
+  const joined = useRef<ViewServices | null>(null);
+  const preview = useMemo(
+    () => new PreviewController(previewDeps(client, session, (sound, auto) => joined.current?.actions.download(sound, auto)), store),
+    [store, session]
+  );
+  useEffect(() => {
+    preview.start();
+    return () => preview.stop();
+  }, [preview]);
   const services = useMemo<ViewServices>(
     () => ({
       store,
@@ -101,10 +115,14 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
       putCachedHome: (sections) => putCachedHome(sections),
       coverUrl: (id) => client.coverUrl(id),
       openUrl: (url) => fireAndForget("openUrl", native.openUrl(url, "")),
-      actions: { ...noPreviewActions, ...noDownloadActions, ...libraryActions(session) },
+      actions: { ...preview.actions, ...noDownloadActions, ...libraryActions(session) },
     }),
-    [store, session, appVersion, signOut]
+    [store, session, appVersion, signOut, preview]
   );
+  useEffect(() => {
+    joined.current = services;
+  }, [services]);
+  useEffect(() => (typeof document === "undefined" ? undefined : mountKeys(document, services)), [services]);
   return (
     <ViewContext.Provider value={services}>
       <Frame />

@@ -7,6 +7,7 @@ import AuthForm from "../../src/shell/AuthForm";
 import ReadyScreen from "../../src/shell/ReadyScreen";
 import { OfflineScreen, StartingScreen, UpdateScreen } from "../../src/shell/Screens";
 import type { AccountRecord } from "../../src/types";
+import { idlePlayerTexts } from "../views/playerTexts";
 
 const retry = async () => {};
 const submit = async () => null;
@@ -38,7 +39,7 @@ describe("screens", () => {
       "Velmoranth", "Browse", "Packs", "Western packs", "Indian packs", "MIDI packs", "All Sounds", "Loops", "One-shots",
       "For you", "Keys & Kit", "Library", "Likes", "0", "Recently played", "0", "Downloaded", "0",
       "Collections", "+", "Save sounds into collections from the ⋮ menu.", "Ana Lima", "Pro", "Sign out",
-      "‹", "›", "Downloads", "What's new", "Settings", "Nothing playing",
+      "‹", "›", "Downloads", "What's new", "Settings", ...idlePlayerTexts,
     ]],
     ["sign-in", createElement(AuthForm, { notice: null, submit }), 'data-mode="signin"', ["Velmoranth", "Sign in", "Welcome back. Sign in to browse your sounds.", "Email", "Password", "Sign in", "New to Velmoranth?", "Create an account"]],
     ["sign-up with a notice", createElement(AuthForm, { notice: "Your session ended. Please sign in again.", initialMode: "signup", submit }), 'data-mode="signup"', ["Your session ended. Please sign in again.", "Velmoranth", "Create your account", "Browse and preview every pack for free. Upgrade to download.", "Name", "Email", "Password", "Confirm password", "Invite code (optional)", "Create account", "Already have an account?", "Sign in"]],

@@ -16,6 +16,7 @@ import type {
   SamplerState,
   Sort,
   Sound,
+  View,
   WindowPlace,
 } from "../../types";
 
@@ -77,7 +78,10 @@ export type ViewAction =
   | { type: "choose"; ids: string[] }
   | { type: "nowPlaying"; sound: Sound | null }
   // The list on screen, in its order: the next and previous rows come from it.
-  | { type: "shownList"; sounds: readonly Sound[] };
+  | { type: "shownList"; sounds: readonly Sound[] }
+  // The current entry shows another view in its place (the pack page's open folder, a pack that
+  // turned out to hold only MIDI): no new entry, nothing else reset.
+  | { type: "entryView"; view: View };
 
 export const idlePreview = (): PreviewState => ({ id: "", playing: false, loading: false, position: 0, length: 0, bpm: 0 });
 
@@ -138,6 +142,14 @@ function downloadChanged(state: ViewState, event: DownloadState): ViewState {
   return next;
 }
 
+function withEntryView(state: ViewState, view: View): ViewState {
+  const { entries, index } = state.history;
+  const entry = entries[index];
+  if (entry === undefined || JSON.stringify(entry.view) === JSON.stringify(view)) return state;
+  const changed = entries.map((e, i) => (i === index ? { ...e, view } : e));
+  return { ...state, history: { entries: changed, index } };
+}
+
 export function viewReducer(state: ViewState, action: ViewAction): ViewState {
   switch (action.type) {
     case "volume":
@@ -188,6 +200,8 @@ export function viewReducer(state: ViewState, action: ViewAction): ViewState {
       return { ...state, nowPlaying: action.sound };
     case "shownList":
       return state.shownList === action.sounds ? state : { ...state, shownList: action.sounds };
+    case "entryView":
+      return withEntryView(state, action.view);
   }
 }
 

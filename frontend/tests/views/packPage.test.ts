@@ -136,7 +136,8 @@ describe("the header", () => {
     ["idle, not followed", {}, {}, ["Pack · Trap, Hip Hop", "Midnight Trap Drums", "12 sounds · 3 loops · 9 one-shots", "Free", "Early access", "Hard drums.", "▶ Play demo", "4 MIDI", "☆ Follow pack", "☆ Trap", "Report"]],
     ["playing, both followed", { demo: "playing", packFollowed: true, genreFollowed: true }, {}, ["Pack · Trap, Hip Hop", "Midnight Trap Drums", "12 sounds · 3 loops · 9 one-shots", "Free", "Early access", "Hard drums.", "■ Stop demo", "4 MIDI", "★ Following", "★ Trap", "Report"]],
     ["loading the demo, no MIDI, no genre", { demo: "loading" }, { midiCount: 0, genre: "", access: "premium", earlyUntil: 0, description: "" }, ["Pack", "Midnight Trap Drums", "12 sounds · 3 loops · 9 one-shots", "■ Stop demo", "☆ Follow pack", "Report"]],
-  ] as const)("markup: %s", (_name, props, extra, shown) => {
+  ] as const)("markup: %s", (_name, props, given, shown) => {
+    const extra: Record<string, unknown> = given;
     const html = header(props, extra);
     expect(texts(html)).toEqual(shown);
     for (const hook of ['data-role="pack-demo"', 'data-role="pack-follow"', 'data-role="pack-report"']) expect(html).toContain(hook);

@@ -61,12 +61,15 @@ export default function OfflineLibrary({ io = nativeIo, natives = nativeActs, pr
   useEffect(() => {
     let alive = true;
     void loadOfflineLibrary(io).then((loaded) => {
-      if (alive) setLibrary(loaded);
+      if (!alive) return;
+      // Every row here is on this computer: the rows show it as the signed-in lists do.
+      store.dispatch({ type: "downloads", ids: loaded.sounds.map((sound) => sound.id) });
+      setLibrary(loaded);
     });
     return () => {
       alive = false;
     };
-  }, [io]);
+  }, [io, store]);
   useEffect(() => (previewEvents === null ? undefined : previewEvents((preview) => store.dispatch({ type: "previewState", state: preview }))), [previewEvents, store]);
   useEffect(() => () => store.dispose(), [store]);
 

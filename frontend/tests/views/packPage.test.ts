@@ -11,7 +11,9 @@ import { repairFilters } from "../../src/stored/windowPlace";
 import type { Pack, PackPage, Sound, View } from "../../src/types";
 import { DemoPlayer, noDemoText, type DemoAudio } from "../../src/views/pack/demoPlayer";
 import { followingText, toggleFollow, unfollowedText } from "../../src/views/pack/follows";
+import { ArrangementSwitch, CategoryTabs, FolderTree } from "../../src/views/pack/PackBrowser";
 import PackHeader, { type PackHeaderProps } from "../../src/views/pack/PackHeader";
+import { categoryRows } from "../../src/views/pack/packSounds";
 import { packBadges, packLine, soundCounts, withFollow } from "../../src/views/pack/packHeader";
 import { loadPack } from "../../src/views/pack/packLoad";
 import { packRedirect } from "../../src/views/pack/packRedirect";
@@ -231,6 +233,29 @@ describe("folders and categories", () => {
     ["a second-level category", "Drums / Kicks", ["3", "4"]],
   ])("categories: %s", (_name, category, listed) => {
     expect(ids(packList(drums, { arrangement: "categories", folder: "", includeSubfolders: false, category }, "", filters, defaultSort()))).toEqual(listed);
+  });
+
+  test("the tree's markup: the open folder's path is unfolded and marked", () => {
+    const { tree } = folderChoice(drums, "One-shots/Kicks", "");
+    const html = renderToStaticMarkup(createElement(FolderTree, { tree, open: "One-shots/Kicks", choose: () => {} }));
+    const paths = [...html.matchAll(/data-role="folder" data-path="([^"]*)"( aria-current="true")?/g)].map((m) => [m[1], m[2] !== undefined]);
+    expect(paths).toEqual([["", false], ["Loops", false], ["One-shots", false], ["One-shots/808s", false], ["One-shots/Claps", false], ["One-shots/Hats", false], ["One-shots/Kicks", true]]);
+    expect(html).toContain('data-role="folder-tree"');
+  });
+
+  test("the tabs' markup: a row per level, counts, the chosen path selected", () => {
+    const html = renderToStaticMarkup(createElement(CategoryTabs, { levels: categoryRows(drums, "Drums / Kicks"), chosen: "Drums / Kicks", total: drums.length, choose: () => {} }));
+    const tabs = [...html.matchAll(/data-path="([^"]*)" aria-selected="(true|false)">([^<]*)<span class="count">(\d+)/g)].map((m) => [m[1], m[2], m[3]!.trim(), Number(m[4])]);
+    expect(tabs).toEqual([
+      ["", "false", "All", 8], ["Bass", "false", "Bass", 1], ["Drums", "true", "Drums", 6], ["FX", "false", "FX", 1],
+      ["Drums", "false", "All", 6], ["Drums / Claps", "false", "Claps", 1], ["Drums / Full Loops", "false", "Full Loops", 2], ["Drums / Hi-hats", "false", "Hi-hats", 1], ["Drums / Kicks", "true", "Kicks", 2],
+    ]);
+  });
+
+  test("the switch's markup", () => {
+    const html = renderToStaticMarkup(createElement(ArrangementSwitch, { arrangement: "categories", choose: () => {} }));
+    expect(html).toContain('data-role="pack-view-switch"');
+    expect([...html.matchAll(/aria-pressed="(true|false)">([^<]+)</g)].map((m) => [m[2], m[1]])).toEqual([["Folders", "false"], ["Categories", "true"]]);
   });
 
   test("the entry's filters and the sort apply to the folder's list", () => {

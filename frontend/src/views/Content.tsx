@@ -2,6 +2,7 @@ import { currentEntry } from "../browse/history";
 import type { View } from "../types";
 import HomeView from "./home/HomeView";
 import { sectionTitles } from "./home/homeSections";
+import PackPage from "./pack/PackPage";
 import PackGrid from "./packs/PackGrid";
 import Placeholder from "./Placeholder";
 import ForYouView from "./sounds/ForYouView";
@@ -41,7 +42,7 @@ function ViewBody({ view, query, type }: { view: View; query: string; type: keyo
     case "foryou":
       return <ForYouView />;
     case "pack":
-      return <Placeholder name="pack-page" text="The pack page goes here." />;
+      return <PackPage key={view.packId} view={view} />;
     case "midiPack":
       return <Placeholder name="midi-pack" text="The pack's MIDI files go here." />;
     case "instrument":

@@ -33,7 +33,7 @@ describe("screens", () => {
     ["outside the program", createElement(App, { controller: null, onMounted: () => {} }), 'data-shell="outside"', ["Velmoranth", "This interface runs inside the Velmoranth app or plugin."]],
     ["starting", createElement(StartingScreen), 'data-shell="starting"', []],
     ["offline without a sign-in", createElement(OfflineScreen, { message: "No network.", retry, tokenHeld: false }), 'data-shell="offline"', ["Can't connect", "No network.", "Try again"]],
-    ["offline with a sign-in", createElement(OfflineScreen, { message: "No network.", retry, tokenHeld: true }), 'data-role="offline-library"', ["No network.", "Try again"]],
+    ["offline with a sign-in", createElement(OfflineScreen, { message: "No network.", retry, tokenHeld: true }), 'data-role="offline-library"', ["You're offline", "No network.", "Your downloaded sounds still work — play them and drag them into your DAW.", "Try again"]],
     ["update", createElement(UpdateScreen, { message: "Version 0.5 is out.", retry }), 'data-shell="update"', ["Update Velmoranth", "Version 0.5 is out.", "Check again"]],
     ["ready", createElement(ReadyScreen, { me, signOut: retry }), 'data-shell="ready"', [
       "Velmoranth", "Browse", "Packs", "Western packs", "Indian packs", "MIDI packs", "All Sounds", "Loops", "One-shots",
@@ -51,6 +51,7 @@ describe("screens", () => {
 
   test.each([
     ["offline without a sign-in", createElement(OfflineScreen, { message: "m", retry, tokenHeld: false }), ['data-role="shell-message"', 'data-role="retry"'], ['data-role="offline-library"']],
+    ["offline with a sign-in", createElement(OfflineScreen, { message: "m", retry, tokenHeld: true }), ['data-role="shell-message"', 'data-role="retry"', 'data-role="offline-library"', 'data-role="offline-search"', 'placeholder="Search downloaded sounds"'], []],
     ["update", createElement(UpdateScreen, { message: "m", retry }), ['data-role="shell-message"', 'data-role="retry"'], ['data-role="offline-library"']],
     ["ready", createElement(ReadyScreen, { me, signOut: retry }), ['data-role="account-name"', 'data-role="plan-line"', 'data-role="sign-out"'], []],
     ["sign-in", createElement(AuthForm, { notice: null, submit }), ['data-role="auth-form"', 'name="email"', 'name="password"', 'type="submit"', 'data-role="switch-mode"', 'maxLength="254"', 'maxLength="200"'], ['name="name"', 'name="confirm"', 'name="invite"', 'data-role="notice"', 'data-role="form-error"']],

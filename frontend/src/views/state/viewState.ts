@@ -17,6 +17,7 @@ import type {
   SamplerState,
   Sort,
   Sound,
+  View,
   WindowPlace,
 } from "../../types";
 
@@ -80,7 +81,10 @@ export type ViewAction =
   // The list on screen, in its order: the next and previous rows come from it.
   | { type: "shownList"; sounds: readonly Sound[] }
   // The filter bar: the current entry's filters change in place (no new history entry).
-  | { type: "filters"; filters: Filters };
+  | { type: "filters"; filters: Filters }
+  // The current entry shows another view in its place (the pack page's open folder, a pack that
+  // turned out to hold only MIDI): no new entry, nothing else reset.
+  | { type: "entryView"; view: View };
 
 export const idlePreview = (): PreviewState => ({ id: "", playing: false, loading: false, position: 0, length: 0, bpm: 0 });
 
@@ -141,13 +145,25 @@ function downloadChanged(state: ViewState, event: DownloadState): ViewState {
   return next;
 }
 
+// The current entry changed in place (no new history entry); null when nothing changed.
+function changedCurrent(history: BrowseHistory, change: (entry: HistoryEntry) => HistoryEntry): BrowseHistory | null {
+  const { entries, index } = history;
+  const entry = entries[index];
+  if (entry === undefined) return null;
+  const next = change(entry);
+  if (JSON.stringify(next) === JSON.stringify(entry)) return null;
+  return { entries: entries.map((e, i) => (i === index ? next : e)), index };
+}
+
 // The chosen rows were picked from the list the old filters showed.
 function withFilters(state: ViewState, filters: Filters): ViewState {
-  const { entries, index } = state.history;
-  const entry = entries[index]!;
-  if (JSON.stringify(entry.filters) === JSON.stringify(filters)) return state;
-  const changed = entries.map((e, i) => (i === index ? { ...e, filters } : e));
-  return { ...state, history: { entries: changed, index }, chosen: [] };
+  const history = changedCurrent(state.history, (e) => ({ ...e, filters }));
+  return history === null ? state : { ...state, history, chosen: [] };
+}
+
+function withEntryView(state: ViewState, view: View): ViewState {
+  const history = changedCurrent(state.history, (e) => ({ ...e, view }));
+  return history === null ? state : { ...state, history };
 }
 
 export function viewReducer(state: ViewState, action: ViewAction): ViewState {
@@ -202,6 +218,8 @@ export function viewReducer(state: ViewState, action: ViewAction): ViewState {
       return state.shownList === action.sounds ? state : { ...state, shownList: action.sounds };
     case "filters":
       return withFilters(state, action.filters);
+    case "entryView":
+      return withEntryView(state, action.view);
   }
 }
 

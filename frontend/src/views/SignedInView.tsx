@@ -7,14 +7,20 @@ import type { ReadySession } from "../shell/readySessionTypes";
 import { systemClock } from "../stored/clock";
 import { putCachedHome, readCachedHome } from "../stored/pageCache";
 import type { AccountRecord } from "../types";
-import { noDownloadActions, noLibraryActions, noPreviewActions } from "./actions/soundActions";
+import { noLibraryActions, noPreviewActions } from "./actions/soundActions";
 import Content from "./Content";
+import ChosenBar from "./downloads/ChosenBar";
+import { DownloadController } from "./downloads/downloadController";
+import { downloadDeps, withDownloadEvents } from "./downloads/downloadDeps";
+import DownloadsPanel from "./downloads/DownloadsPanel";
+import { DownloadsContext } from "./downloads/DownloadsContext";
 import { hasDetailPanel } from "./layout/browseEntries";
 import Banners from "./layout/Banners";
 import Sidebar from "./layout/Sidebar";
 import Toast from "./layout/Toast";
 import TopBar from "./layout/TopBar";
 import Placeholder from "./Placeholder";
+import PlansDialog from "./plans/PlansDialog";
 import { startDeps } from "./start/startDeps";
 import { ViewStart } from "./start/viewStart";
 import { ViewStore } from "./state/ViewStore";
@@ -42,8 +48,11 @@ function Frame() {
         <TopBar />
         <Banners />
         <div className="work-area">
-          <div className="content-scroll" role="region" aria-label="Content">
-            <Content />
+          <div className="content-column">
+            <ChosenBar />
+            <div className="content-scroll" role="region" aria-label="Content">
+              <Content />
+            </div>
           </div>
           {detail && (
             <aside className="detail-panel" aria-label="Sound details">
@@ -52,7 +61,7 @@ function Frame() {
           )}
           {state.panel !== null && (
             <aside className="side-panel" data-open-panel={state.panel}>
-              <Placeholder name={panelNames[state.panel]} text="" />
+              {state.panel === "downloads" ? <DownloadsPanel /> : <Placeholder name={panelNames[state.panel]} text="" />}
             </aside>
           )}
         </div>
@@ -61,6 +70,7 @@ function Frame() {
         </footer>
       </div>
       <Toast />
+      <PlansDialog />
     </div>
   );
 }
@@ -74,17 +84,23 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
     [session]
   );
   useEffect(() => store.dispatch({ type: "me", me }), [store, me]);
+  const downloads = useMemo(
+    () => new DownloadController(downloadDeps(client, store, session, refreshAccount, systemClock)),
+    [store, session, refreshAccount]
+  );
   useEffect(() => {
     const start = new ViewStart(
-      startDeps(client, refreshAccount, typeof window === "undefined" ? null : window),
+      withDownloadEvents(startDeps(client, refreshAccount, typeof window === "undefined" ? null : window), downloads),
       store,
       systemClock
     );
+    downloads.start();
     start.start();
     return () => {
       start.stop();
+      downloads.stop();
     };
-  }, [store, refreshAccount]);
+  }, [store, refreshAccount, downloads]);
   useEffect(() => () => store.dispose(), [store]);
   const services = useMemo<ViewServices>(
     () => ({
@@ -98,13 +114,15 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
       putCachedHome: (sections) => putCachedHome(sections),
       coverUrl: (id) => client.coverUrl(id),
       openUrl: (url) => fireAndForget("openUrl", native.openUrl(url, "")),
-      actions: { ...noPreviewActions, ...noDownloadActions, ...noLibraryActions },
+      actions: { ...noPreviewActions, ...downloads.actions, ...noLibraryActions },
     }),
-    [store, session, appVersion, signOut]
+    [store, session, appVersion, signOut, downloads]
   );
   return (
     <ViewContext.Provider value={services}>
-      <Frame />
+      <DownloadsContext.Provider value={downloads}>
+        <Frame />
+      </DownloadsContext.Provider>
     </ViewContext.Provider>
   );
 }

@@ -49,6 +49,8 @@ export interface ViewState {
   toast: { text: string; serial: number } | null;
   panel: PanelKind | null;
   shownList: readonly Sound[];
+  // Why the plans dialog is open, or null while it is closed.
+  plansReason: string | null;
 }
 
 export type ViewAction =
@@ -77,7 +79,14 @@ export type ViewAction =
   | { type: "choose"; ids: string[] }
   | { type: "nowPlaying"; sound: Sound | null }
   // The list on screen, in its order: the next and previous rows come from it.
-  | { type: "shownList"; sounds: readonly Sound[] };
+  | { type: "shownList"; sounds: readonly Sound[] }
+  // A download asked for and not yet reported on: its ring shows without a value.
+  | { type: "progressStart"; id: string }
+  // A download that never reached the program: no ring, and no drag waits for it.
+  | { type: "downloadFailed"; id: string }
+  // The program no longer has the file.
+  | { type: "notDownloaded"; id: string }
+  | { type: "plans"; reason: string | null };
 
 export const idlePreview = (): PreviewState => ({ id: "", playing: false, loading: false, position: 0, length: 0, bpm: 0 });
 
@@ -106,6 +115,7 @@ export function initialViewState(me: AccountRecord, place: WindowPlace | null): 
     toast: null,
     panel: null,
     shownList: [],
+    plansReason: null,
   };
 }
 
@@ -188,6 +198,16 @@ export function viewReducer(state: ViewState, action: ViewAction): ViewState {
       return { ...state, nowPlaying: action.sound };
     case "shownList":
       return state.shownList === action.sounds ? state : { ...state, shownList: action.sounds };
+    case "progressStart":
+      return { ...state, progress: { ...state.progress, [action.id]: -1 } };
+    case "downloadFailed": {
+      const { [action.id]: _gone, ...progress } = state.progress;
+      return { ...state, progress, awaitingDrag: without(state.awaitingDrag, action.id) };
+    }
+    case "notDownloaded":
+      return state.downloaded.has(action.id) ? { ...state, downloaded: without(state.downloaded, action.id) } : state;
+    case "plans":
+      return { ...state, plansReason: action.reason };
   }
 }
 

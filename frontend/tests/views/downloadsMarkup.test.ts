@@ -38,6 +38,11 @@ describe("the downloads panel", () => {
     expect(html).toContain('data-role="downloads-panel"');
   });
 
+  test("a job finished in an earlier session reads whole", () => {
+    const html = panel([{ ...soundsJob(["1", "2", "3"], 10, "old"), status: "done" }], null, {});
+    expect(texts(html)).toEqual(["Downloads", "3 chosen sounds", "Done", "3 / 3 sounds", "Clear"]);
+  });
+
   test("jobs newest first, each with its state, counts, failures and buttons", () => {
     const jobs = [
       { ...soundsJob(["1", "2"], 10, "old"), status: "done" as const },

@@ -60,7 +60,8 @@ export function JobsPanel(props: JobsPanelProps) {
       ) : (
         <ul className="job-list">
           {jobs.map((job) => {
-            const progress = props.progress(job.id);
+            // The counts live only while the page runs; a job finished earlier arrived whole.
+            const progress = props.progress(job.id) ?? (job.status === "done" ? { done: job.total, failed: 0, error: null } : undefined);
             return <JobRow key={job.id} job={job} status={panelStatus(job, props.activeId, progress)} progress={progress} props={props} />;
           })}
         </ul>

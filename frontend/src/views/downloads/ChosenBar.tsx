@@ -16,13 +16,13 @@ export function ChosenBarView({ count, onDownload, onSync, onClear }: ChosenBarP
       <span className="chosen-count">
         {count} {count === 1 ? "sound" : "sounds"} chosen
       </span>
-      <button type="button" className="chosen-button primary" data-role="chosen-download" onClick={onDownload}>
+      <button type="button" className="chosen-button chosen-main" data-role="chosen-download" onClick={onDownload}>
         Download
       </button>
       <button type="button" className="chosen-button" data-role="sync-all" onClick={onSync}>
         {syncLabel}
       </button>
-      <button type="button" className="chosen-button quiet" data-role="chosen-clear" onClick={onClear}>
+      <button type="button" className="chosen-button chosen-quiet" data-role="chosen-clear" onClick={onClear}>
         Clear
       </button>
     </div>

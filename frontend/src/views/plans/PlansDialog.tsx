@@ -42,7 +42,7 @@ export function PlansDialogView({ reason, plans, onClose }: PlansDialogProps) {
             {plans.map((plan) => (
               <li key={plan.id} className="plan-offer">
                 <span>{planText(plan)}</span>
-                {plan.badge !== "" && <span className="pill">{plan.badge}</span>}
+                {plan.badge !== "" && <span className="plan-badge">{plan.badge}</span>}
               </li>
             ))}
           </ul>

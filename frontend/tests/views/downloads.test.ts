@@ -288,6 +288,20 @@ describe("dragging into the host", () => {
     view.close();
   });
 
+  test("a made copy the program no longer drags is made again on the next drag", async () => {
+    const view = await open({ downloaded: ["5"], play: plays({ pitch: -3 }) });
+    natives.renderSound = () => ({ ok: true, path: "/library/Copies/Dark Keys 5 F#m.wav", name: "Dark Keys 5 F#m.wav" });
+    natives.dragFile = () => false;
+    view.downloads.actions.drag(sound("5"), []);
+    await vi.waitFor(() => expect(view.state().toast?.text).toBe("Ready — drag “Dark Keys 5” again to drop the F#m copy."));
+    view.downloads.actions.drag(sound("5"), []);
+    await vi.waitFor(() => expect(calls("dragFile").length).toBe(1));
+    await tick();
+    view.downloads.actions.drag(sound("5"), []);
+    await vi.waitFor(() => expect(calls("renderSound").length).toBe(2));
+    view.close();
+  });
+
   test("a tempo-matched copy refused by the program: the texts, and nothing remembered", async () => {
     const view = await open({ downloaded: ["5"], play: plays({ sync: true }), host: host(120) });
     for (const [error, text] of [["download_first", "Download the sound first."], ["The disk is full.", "The disk is full."]]) {
@@ -414,6 +428,19 @@ describe("bulk jobs", () => {
       "Downloading these sounds needs a plan.", "Downloading these sounds needs a plan.", 1,
     ]);
     view.close();
+  });
+
+  test("a closed view's job asks for nothing more", async () => {
+    const view = await open({ shown: [sound("1"), sound("2")], chosen: ["1", "2"] });
+    let answer!: () => void;
+    server.answers.set("POST /v1/download-links", { ...linksFor([1, 2]), wait: new Promise<void>((resolve) => (answer = resolve)) });
+    view.downloads.downloadChosen();
+    await vi.waitFor(() => expect(server.seen.length).toBe(1));
+    view.close();
+    answer();
+    await tick();
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(calls("download")).toEqual([]);
   });
 
   test("a stored job (read back as paused) runs once resumed", async () => {

@@ -4,12 +4,12 @@ import type { DownloadController } from "./downloadController";
 
 export const DownloadsContext = createContext<DownloadController | null>(null);
 
+const noSubscription = () => () => {};
+const zero = () => 0;
+
 export function useDownloads(): DownloadController | null {
   const downloads = useContext(DownloadsContext);
-  const noSubscription = () => () => {};
   // Re-renders when a job's counts change; the jobs themselves come with the user data.
   useSyncExternalStore(downloads?.subscribe ?? noSubscription, downloads?.version ?? zero, downloads?.version ?? zero);
   return downloads;
 }
-
-const zero = () => 0;

@@ -7,8 +7,12 @@ import type { ReadySession } from "../shell/readySessionTypes";
 import { systemClock } from "../stored/clock";
 import { putCachedHome, readCachedHome } from "../stored/pageCache";
 import type { AccountRecord } from "../types";
-import { noDownloadActions } from "./actions/soundActions";
 import Content from "./Content";
+import ChosenBar from "./downloads/ChosenBar";
+import { DownloadController } from "./downloads/downloadController";
+import { downloadDeps, withDownloadEvents } from "./downloads/downloadDeps";
+import DownloadsPanel from "./downloads/DownloadsPanel";
+import { DownloadsContext } from "./downloads/DownloadsContext";
 import { hasDetailPanel } from "./layout/browseEntries";
 import Banners from "./layout/Banners";
 import { libraryActions } from "./library/libraryActions";
@@ -17,6 +21,7 @@ import Toast from "./layout/Toast";
 import TopBar from "./layout/TopBar";
 import { mountKeys } from "./keys/keyHandler";
 import Placeholder from "./Placeholder";
+import PlansDialog from "./plans/PlansDialog";
 import PlayerBar from "./player/PlayerBar";
 import { PreviewController } from "./preview/PreviewController";
 import { previewDeps } from "./preview/previewDeps";
@@ -47,8 +52,11 @@ function Frame() {
         <TopBar />
         <Banners />
         <div className="work-area">
-          <div className="content-scroll" role="region" aria-label="Content">
-            <Content />
+          <div className="content-column">
+            <ChosenBar />
+            <div className="content-scroll" role="region" aria-label="Content">
+              <Content />
+            </div>
           </div>
           {detail && (
             <aside className="detail-panel" aria-label="Sound details">
@@ -57,7 +65,7 @@ function Frame() {
           )}
           {state.panel !== null && (
             <aside className="side-panel" data-open-panel={state.panel}>
-              <Placeholder name={panelNames[state.panel]} text="" />
+              {state.panel === "downloads" ? <DownloadsPanel /> : <Placeholder name={panelNames[state.panel]} text="" />}
             </aside>
           )}
         </div>
@@ -66,6 +74,7 @@ function Frame() {
         </footer>
       </div>
       <Toast />
+      <PlansDialog />
     </div>
   );
 }
@@ -79,17 +88,23 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
     [session]
   );
   useEffect(() => store.dispatch({ type: "me", me }), [store, me]);
+  const downloads = useMemo(
+    () => new DownloadController(downloadDeps(client, store, session, refreshAccount, systemClock)),
+    [store, session, refreshAccount]
+  );
   useEffect(() => {
     const start = new ViewStart(
-      startDeps(client, refreshAccount, typeof window === "undefined" ? null : window),
+      withDownloadEvents(startDeps(client, refreshAccount, typeof window === "undefined" ? null : window), downloads),
       store,
       systemClock
     );
+    downloads.start();
     start.start();
     return () => {
       start.stop();
+      downloads.stop();
     };
-  }, [store, refreshAccount]);
+  }, [store, refreshAccount, downloads]);
   useEffect(() => () => store.dispose(), [store]);
   // The preview's automatic download goes through the view's download actions, joined below.
   const joined = useRef<ViewServices | null>(null);
@@ -115,9 +130,9 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
       putCachedHome: (sections) => putCachedHome(sections),
       coverUrl: (id) => client.coverUrl(id),
       openUrl: (url) => fireAndForget("openUrl", native.openUrl(url, "")),
-      actions: { ...preview.actions, ...noDownloadActions, ...libraryActions(session) },
+      actions: { ...preview.actions, ...downloads.actions, ...libraryActions(session) },
     }),
-    [store, session, appVersion, signOut, preview]
+    [store, session, appVersion, signOut, preview, downloads]
   );
   useEffect(() => {
     joined.current = services;
@@ -125,7 +140,9 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
   useEffect(() => (typeof document === "undefined" ? undefined : mountKeys(document, services)), [services]);
   return (
     <ViewContext.Provider value={services}>
-      <Frame />
+      <DownloadsContext.Provider value={downloads}>
+        <Frame />
+      </DownloadsContext.Provider>
     </ViewContext.Provider>
   );
 }

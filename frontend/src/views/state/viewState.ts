@@ -51,6 +51,8 @@ export interface ViewState {
   toast: { text: string; serial: number } | null;
   panel: PanelKind | null;
   shownList: readonly Sound[];
+  // Why the plans dialog is open, or null while it is closed.
+  plansReason: string | null;
 }
 
 export type ViewAction =
@@ -84,7 +86,14 @@ export type ViewAction =
   | { type: "filters"; filters: Filters }
   // The current entry shows another view in its place (the pack page's open folder, a pack that
   // turned out to hold only MIDI): no new entry, nothing else reset.
-  | { type: "entryView"; view: View };
+  | { type: "entryView"; view: View }
+  // A download asked for and not yet reported on: its ring shows without a value.
+  | { type: "progressStart"; id: string }
+  // A download that never reached the program: no ring, and no drag waits for it.
+  | { type: "downloadFailed"; id: string }
+  // The program no longer has the file.
+  | { type: "notDownloaded"; id: string }
+  | { type: "plans"; reason: string | null };
 
 export const idlePreview = (): PreviewState => ({ id: "", playing: false, loading: false, position: 0, length: 0, bpm: 0 });
 
@@ -113,6 +122,7 @@ export function initialViewState(me: AccountRecord, place: WindowPlace | null): 
     toast: null,
     panel: null,
     shownList: [],
+    plansReason: null,
   };
 }
 
@@ -219,7 +229,17 @@ export function viewReducer(state: ViewState, action: ViewAction): ViewState {
     case "filters":
       return withFilters(state, action.filters);
     case "entryView":
-      return withEntryView(state, action.view);
+      return withEntryView(state, action.view)
+    case "progressStart":
+      return { ...state, progress: { ...state.progress, [action.id]: -1 } };
+    case "downloadFailed": {
+      const { [action.id]: _gone, ...progress } = state.progress;
+      return { ...state, progress, awaitingDrag: without(state.awaitingDrag, action.id) };
+    }
+    case "notDownloaded":
+      return state.downloaded.has(action.id) ? { ...state, downloaded: without(state.downloaded, action.id) } : state;
+    case "plans":
+      return { ...state, plansReason: action.reason };
   }
 }
 

@@ -9,6 +9,7 @@ import { putCachedHome, readCachedHome } from "../stored/pageCache";
 import type { AccountRecord } from "../types";
 import { noDownloadActions, noLibraryActions, noPreviewActions } from "./actions/soundActions";
 import Content from "./Content";
+import DetailPanel from "./detail/DetailPanel";
 import { hasDetailPanel } from "./layout/browseEntries";
 import Banners from "./layout/Banners";
 import Sidebar from "./layout/Sidebar";
@@ -47,7 +48,7 @@ function Frame() {
           </div>
           {detail && (
             <aside className="detail-panel" aria-label="Sound details">
-              {state.selected === null ? <p className="muted">Select a sound to see its details.</p> : <Placeholder name="detail-panel" text={state.selected.name} />}
+              <DetailPanel />
             </aside>
           )}
           {state.panel !== null && (

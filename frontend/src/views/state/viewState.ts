@@ -15,6 +15,7 @@ import type {
   PreviewState,
   SamplerState,
   Sort,
+  SortField,
   Sound,
   WindowPlace,
 } from "../../types";
@@ -77,7 +78,9 @@ export type ViewAction =
   | { type: "choose"; ids: string[] }
   | { type: "nowPlaying"; sound: Sound | null }
   // The list on screen, in its order: the next and previous rows come from it.
-  | { type: "shownList"; sounds: readonly Sound[] };
+  | { type: "shownList"; sounds: readonly Sound[] }
+  // A header click: sorts by the field, or flips the direction when it is the field already.
+  | { type: "sort"; field: SortField };
 
 export const idlePreview = (): PreviewState => ({ id: "", playing: false, loading: false, position: 0, length: 0, bpm: 0 });
 
@@ -138,6 +141,12 @@ function downloadChanged(state: ViewState, event: DownloadState): ViewState {
   return next;
 }
 
+// A new field starts ascending (A to Z, slow to fast), except the newest first for "recent".
+export function sortedBy(sort: Sort, field: SortField): Sort {
+  if (sort.field === field) return { field, ascending: !sort.ascending };
+  return { field, ascending: field !== "recent" };
+}
+
 export function viewReducer(state: ViewState, action: ViewAction): ViewState {
   switch (action.type) {
     case "volume":
@@ -188,6 +197,8 @@ export function viewReducer(state: ViewState, action: ViewAction): ViewState {
       return { ...state, nowPlaying: action.sound };
     case "shownList":
       return state.shownList === action.sounds ? state : { ...state, shownList: action.sounds };
+    case "sort":
+      return { ...state, sort: sortedBy(state.sort, action.field) };
   }
 }
 

@@ -1,0 +1,51 @@
+// Draws the bars into a canvas at the screen's own pixel density, so they stay crisp on HiDPI screens.
+import { isPlayed, waveBars, type Bar } from "./peaks";
+
+export interface CanvasSize {
+  width: number;
+  height: number;
+}
+
+export function canvasSize(cssWidth: number, cssHeight: number, pixelRatio: number): CanvasSize {
+  const ratio = pixelRatio > 0 && Number.isFinite(pixelRatio) ? pixelRatio : 1;
+  return { width: Math.max(1, Math.round(cssWidth * ratio)), height: Math.max(1, Math.round(cssHeight * ratio)) };
+}
+
+export interface WaveColors {
+  played: string;
+  rest: string;
+  head: string;
+}
+
+export const waveColors: WaveColors = { played: "#7aa2ff", rest: "#59616d", head: "#e6e8eb" };
+
+// One bar in device pixels, centred on the middle line and snapped to whole pixels.
+export function barRect(bar: Bar, height: number, ratio: number): [number, number, number, number] {
+  const x = Math.round(bar.x * ratio);
+  const w = Math.max(1, Math.round(bar.width * ratio));
+  const h = Math.max(Math.round(ratio), Math.round(bar.value * height * ratio * 0.92));
+  const y = Math.round((height * ratio - h) / 2);
+  return [x, y, w, h];
+}
+
+export function drawWave(
+  context: CanvasRenderingContext2D,
+  peaks: readonly number[],
+  cssWidth: number,
+  cssHeight: number,
+  ratio: number,
+  fraction: number | null,
+  colors: WaveColors = waveColors
+): void {
+  context.setTransform(1, 0, 0, 1, 0, 0);
+  context.clearRect(0, 0, context.canvas.width, context.canvas.height);
+  for (const bar of waveBars(peaks, cssWidth)) {
+    context.fillStyle = isPlayed(bar, fraction, cssWidth) ? colors.played : colors.rest;
+    const [x, y, w, h] = barRect(bar, cssHeight, ratio);
+    context.fillRect(x, y, w, h);
+  }
+  if (fraction !== null) {
+    context.fillStyle = colors.head;
+    context.fillRect(Math.min(context.canvas.width - Math.round(ratio), Math.round(fraction * cssWidth * ratio)), 0, Math.max(1, Math.round(ratio)), context.canvas.height);
+  }
+}

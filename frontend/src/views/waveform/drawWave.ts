@@ -23,9 +23,11 @@ export const waveColors: WaveColors = { played: "#7aa2ff", rest: "#59616d", head
 export function barRect(bar: Bar, height: number, ratio: number): [number, number, number, number] {
   const x = Math.round(bar.x * ratio);
   const w = Math.max(1, Math.round(bar.width * ratio));
-  const h = Math.max(Math.round(ratio), Math.round(bar.value * height * ratio * 0.92));
-  const y = Math.round((height * ratio - h) / 2);
-  return [x, y, w, h];
+  const full = Math.round(height * ratio);
+  let h = Math.min(full, Math.max(Math.round(ratio), Math.round(bar.value * full * 0.92)));
+  // Same parity as the canvas, so that each bar sits exactly on the middle line.
+  if ((full - h) % 2 !== 0) h += h < full ? 1 : -1;
+  return [x, (full - h) / 2, w, h];
 }
 
 export function drawWave(

@@ -1,7 +1,7 @@
 // The sound list: a virtualised table of 56 px rows (the rows in view plus six each side are in the
 // document), its sortable header, the next page asked for near the end, and the ⋮ menu.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import type { SortField } from "../../types";
+import type { Sound, SortField } from "../../types";
 import { useServices, useUserData, useViewState } from "../ViewContext";
 import ListMenu from "./ListMenu";
 import { rowState } from "./rowState";
@@ -15,6 +15,13 @@ export const HEAD_HEIGHT = 30;
 // Rows reserved at the end while the next page loads, so that it arrives without a jump.
 const LOADING_ROWS = 3;
 const MIN_ROWS = 5;
+
+function sameSounds(a: readonly Sound[], b: readonly Sound[]): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
 
 function closestScroller(element: HTMLElement): HTMLElement | null {
   for (let parent = element.parentElement; parent !== null; parent = parent.parentElement) {
@@ -131,8 +138,9 @@ export default function SoundList({ sounds, kind, loading, hasMore, onNeedMore, 
     if (sounds.length < askedAt.current) askedAt.current = -1;
   }, [sounds]);
 
+  // A view that builds an equal list on every render must not make the state change each time.
   useEffect(() => {
-    services.store.dispatch({ type: "shownList", sounds });
+    if (!sameSounds(services.store.snapshot().shownList, sounds)) services.store.dispatch({ type: "shownList", sounds });
   }, [services.store, sounds]);
 
   const win = rowWindow(view.top, view.height, sounds.length);

@@ -1,5 +1,5 @@
 // Draws the bars into a canvas at the screen's own pixel density, so they stay crisp on HiDPI screens.
-import { isPlayed, waveBars, type Bar } from "./peaks";
+import { drawsOutline, isPlayed, outlinePoints, waveBars, type Bar } from "./peaks";
 
 export interface CanvasSize {
   width: number;
@@ -41,13 +41,44 @@ export function drawWave(
 ): void {
   context.setTransform(1, 0, 0, 1, 0, 0);
   context.clearRect(0, 0, context.canvas.width, context.canvas.height);
+  if (drawsOutline(peaks.length, cssWidth)) drawOutline(context, peaks, cssWidth, cssHeight, ratio, fraction, colors);
+  else drawBars(context, peaks, cssWidth, cssHeight, ratio, fraction, colors);
+  if (fraction !== null) {
+    context.fillStyle = colors.head;
+    context.fillRect(Math.min(context.canvas.width - Math.round(ratio), Math.round(fraction * cssWidth * ratio)), 0, Math.max(1, Math.round(ratio)), context.canvas.height);
+  }
+}
+
+function drawBars(context: CanvasRenderingContext2D, peaks: readonly number[], cssWidth: number, cssHeight: number, ratio: number, fraction: number | null, colors: WaveColors) {
   for (const bar of waveBars(peaks, cssWidth)) {
     context.fillStyle = isPlayed(bar, fraction, cssWidth) ? colors.played : colors.rest;
     const [x, y, w, h] = barRect(bar, cssHeight, ratio);
     context.fillRect(x, y, w, h);
   }
-  if (fraction !== null) {
-    context.fillStyle = colors.head;
-    context.fillRect(Math.min(context.canvas.width - Math.round(ratio), Math.round(fraction * cssWidth * ratio)), 0, Math.max(1, Math.round(ratio)), context.canvas.height);
-  }
+}
+
+// A mirrored outline through the peaks; the played part is the same shape clipped to the position.
+function drawOutline(context: CanvasRenderingContext2D, peaks: readonly number[], cssWidth: number, cssHeight: number, ratio: number, fraction: number | null, colors: WaveColors) {
+  const points = outlinePoints(peaks, cssWidth);
+  const middle = (cssHeight * ratio) / 2;
+  const reach = middle * 0.92;
+  const shape = () => {
+    context.beginPath();
+    context.moveTo(0, middle);
+    for (const [x, v] of points) context.lineTo(x * ratio, middle - Math.max(0.5 * ratio, v * reach));
+    for (let i = points.length - 1; i >= 0; i--) context.lineTo(points[i]![0] * ratio, middle + Math.max(0.5 * ratio, points[i]![1] * reach));
+    context.closePath();
+  };
+  context.fillStyle = colors.rest;
+  shape();
+  context.fill();
+  if (fraction === null || fraction <= 0) return;
+  context.save();
+  context.beginPath();
+  context.rect(0, 0, fraction * cssWidth * ratio, cssHeight * ratio);
+  context.clip();
+  context.fillStyle = colors.played;
+  shape();
+  context.fill();
+  context.restore();
 }

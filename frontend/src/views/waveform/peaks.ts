@@ -41,6 +41,21 @@ export function waveBars(peaks: readonly number[], width: number, minPitch = MIN
   return bars;
 }
 
+// Past this many CSS pixels per peak, bars would turn into blocks: the outline is drawn instead.
+export const OUTLINE_FROM_PITCH = 4;
+
+export const drawsOutline = (peakCount: number, width: number) => peakCount > 0 && width / peakCount > OUTLINE_FROM_PITCH;
+
+// The outline's points: each peak at the middle of its slice, from the left edge to the right one.
+export function outlinePoints(peaks: readonly number[], width: number): [number, number][] {
+  if (peaks.length === 0 || !(width > 0)) return [];
+  const step = width / peaks.length;
+  const points: [number, number][] = [[0, peaks[0]!]];
+  peaks.forEach((value, i) => points.push([(i + 0.5) * step, value]));
+  points.push([width, peaks[peaks.length - 1]!]);
+  return points;
+}
+
 // Where the preview is in this sound, 0 to 1, or null when it is not this sound's.
 export function playedFraction(preview: PreviewState, id: string): number | null {
   if (preview.id !== id || !(preview.length > 0)) return null;

@@ -1,7 +1,7 @@
 // The waveform from the catalogue's peaks: decoding, the bars for a width, the played part and seeking.
 import { describe, expect, test } from "vitest";
 import { barRect, canvasSize } from "../../../src/views/waveform/drawWave";
-import { decodePeaks, isPlayed, playedFraction, seekFraction, waveBars } from "../../../src/views/waveform/peaks";
+import { decodePeaks, drawsOutline, isPlayed, outlinePoints, playedFraction, seekFraction, waveBars } from "../../../src/views/waveform/peaks";
 
 const encode = (bytes: number[]) => Buffer.from(bytes).toString("base64");
 const preview = (id: string, position: number, length: number) => ({ id, playing: true, loading: false, position, length, bpm: 0 });
@@ -79,4 +79,20 @@ describe("the played part", () => {
     [300, 300, 0.999],
     [20, 0, 0],
   ])("a click at %i of %i px seeks to %f", (x, width, expected) => expect(seekFraction(x, width)).toBe(expected));
+});
+
+describe("wide waveforms", () => {
+  test.each([
+    [200, 600, false],
+    [200, 800, false],
+    [200, 801, true],
+    [200, 4000, true],
+    [0, 4000, false],
+  ])("%i peaks over %i px: outline %s", (count, width, outline) => expect(drawsOutline(count, width)).toBe(outline));
+
+  test("the outline spans the width through every peak", () => {
+    const points = outlinePoints([0.2, 1, 0.4, 0], 1000);
+    expect(points).toEqual([[0, 0.2], [125, 0.2], [375, 1], [625, 0.4], [875, 0], [1000, 0]]);
+    expect(outlinePoints([], 1000)).toEqual([]);
+  });
 });

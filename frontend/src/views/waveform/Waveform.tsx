@@ -1,4 +1,4 @@
-import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { memo, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { canvasSize, drawWave } from "./drawWave";
 import { decodePeaks, seekFraction } from "./peaks";
 
@@ -32,7 +32,8 @@ function Waveform({ peaks, fraction, width, height, onSeek }: Props) {
     return () => observer.disconnect();
   }, [width]);
 
-  useEffect(() => {
+  // Drawn before the frame is shown, so a row scrolled into view never appears without its waveform.
+  useLayoutEffect(() => {
     const element = canvas.current;
     const context = element?.getContext("2d");
     if (!element || !context || cssWidth <= 0) return;

@@ -127,15 +127,17 @@ export default function SoundList({ sounds, kind, loading, hasMore, onNeedMore, 
   // What the view shows above the list may have changed with its contents.
   useLayoutEffect(() => measured.current(), [sounds.length === 0, error]);
 
-  // A new list (another search or order) starts at its top; a longer one keeps its place.
+  // A new list (another search or order) starts at its top and may ask for its next page again; a
+  // longer one keeps its place.
   useLayoutEffect(() => {
     const first = sounds[0]?.id;
-    if (first !== firstId.current && scroller.current) {
+    const replaced = first !== firstId.current || sounds.length === 0;
+    if (replaced && scroller.current) {
       scroller.current.scrollTop = 0;
       setView((old) => (old.top === 0 ? old : { ...old, top: 0 }));
     }
     firstId.current = first;
-    if (sounds.length < askedAt.current) askedAt.current = -1;
+    if (replaced || sounds.length < askedAt.current) askedAt.current = -1;
   }, [sounds]);
 
   // A view that builds an equal list on every render must not make the state change each time.

@@ -40,6 +40,8 @@ export default function SoundMenu({ menu, actions, close, ...input }: Props) {
   useEffect(() => {
     const away = (event: Event) => {
       if (box.current && event.target instanceof Node && box.current.contains(event.target)) return;
+      // The ⋮ button's own click closes it (or opens another sound's menu).
+      if (event.type === "pointerdown" && event.target instanceof Element && event.target.closest('[aria-haspopup="menu"]')) return;
       close();
     };
     const key = (event: KeyboardEvent) => {

@@ -1,8 +1,9 @@
 // The sound list: a virtualised table of 56 px rows (the rows in view plus six each side are in the
 // document), its sortable header, the next page asked for near the end, and the ⋮ menu.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import type { Sound, SortField } from "../../types";
+import type { SortField } from "../../types";
 import { useServices, useUserData, useViewState } from "../ViewContext";
+import { isReplaced, sameSounds } from "./listChange";
 import ListMenu from "./ListMenu";
 import { rowState } from "./rowState";
 import { needsMore, ROW_HEIGHT, rowWindow } from "./rowWindow";
@@ -15,13 +16,6 @@ export const HEAD_HEIGHT = 30;
 // Rows reserved at the end while the next page loads, so that it arrives without a jump.
 const LOADING_ROWS = 3;
 const MIN_ROWS = 5;
-
-function sameSounds(a: readonly Sound[], b: readonly Sound[]): boolean {
-  if (a === b) return true;
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
-}
 
 function closestScroller(element: HTMLElement): HTMLElement | null {
   for (let parent = element.parentElement; parent !== null; parent = parent.parentElement) {
@@ -130,13 +124,12 @@ export default function SoundList({ sounds, kind, loading, hasMore, onNeedMore, 
   // A new list (another search or order) starts at its top and may ask for its next page again; a
   // longer one keeps its place.
   useLayoutEffect(() => {
-    const first = sounds[0]?.id;
-    const replaced = first !== firstId.current || sounds.length === 0;
+    const replaced = isReplaced(firstId.current, sounds);
     if (replaced && scroller.current) {
       scroller.current.scrollTop = 0;
       setView((old) => (old.top === 0 ? old : { ...old, top: 0 }));
     }
-    firstId.current = first;
+    firstId.current = sounds[0]?.id;
     if (replaced || sounds.length < askedAt.current) askedAt.current = -1;
   }, [sounds]);
 

@@ -1,5 +1,7 @@
 // Which rows of a list are in the document, and when the next page is asked for.
 import { describe, expect, test } from "vitest";
+import { buildSound } from "../../../src/api/records";
+import { isReplaced, sameSounds } from "../../../src/views/list/listChange";
 import { needsMore, rowWindow } from "../../../src/views/list/rowWindow";
 
 describe("the rows in the document", () => {
@@ -35,4 +37,22 @@ describe("the next page", () => {
     ["nothing more", { ...base, rowCount: 100, endInView: 100, hasMore: false }, false],
     ["a page on its way", { ...base, rowCount: 100, endInView: 100, loading: true }, false],
   ])("%s", (_, input, expected) => expect(needsMore(input)).toBe(expected));
+});
+
+describe("a list given again", () => {
+  const a = buildSound({ id: 1, name: "a", packName: "P", labels: [] })!;
+  const b = buildSound({ id: 2, name: "b", packName: "P", labels: [] })!;
+  test.each([
+    ["the same array", [a, b], null, true],
+    ["a new array of the same sounds", [a, b], [a, b], true],
+    ["another order", [a, b], [b, a], false],
+    ["grown by a page", [a], [a, b], false],
+  ])("%s: same %s", (_, first, second, same) => expect(sameSounds(first, second ?? first)).toBe(same));
+
+  test.each([
+    ["grown by a page", "1", [a, b], false],
+    ["another order", "1", [b, a], true],
+    ["emptied for a new search, from empty", undefined, [], true],
+    ["the first page of a new list", undefined, [a], true],
+  ])("%s: replaced %s", (_, previous, sounds, replaced) => expect(isReplaced(previous, sounds)).toBe(replaced));
 });

@@ -8,6 +8,7 @@ import { systemClock } from "../stored/clock";
 import { putCachedHome, readCachedHome } from "../stored/pageCache";
 import type { AccountRecord } from "../types";
 import Content from "./Content";
+import DetailPanel from "./detail/DetailPanel";
 import ChosenBar from "./downloads/ChosenBar";
 import { DownloadController } from "./downloads/downloadController";
 import { downloadDeps, withDownloadEvents } from "./downloads/downloadDeps";
@@ -60,7 +61,7 @@ function Frame() {
           </div>
           {detail && (
             <aside className="detail-panel" aria-label="Sound details">
-              {state.selected === null ? <p className="muted">Select a sound to see its details.</p> : <Placeholder name="detail-panel" text={state.selected.name} />}
+              <DetailPanel />
             </aside>
           )}
           {state.panel !== null && (

@@ -33,7 +33,7 @@ describe("screens", () => {
     ["outside the program", createElement(App, { controller: null, onMounted: () => {} }), 'data-shell="outside"', ["Velmoranth", "This interface runs inside the Velmoranth app or plugin."]],
     ["starting", createElement(StartingScreen), 'data-shell="starting"', []],
     ["offline without a sign-in", createElement(OfflineScreen, { message: "No network.", retry, tokenHeld: false }), 'data-shell="offline"', ["Can't connect", "No network.", "Try again"]],
-    ["offline with a sign-in", createElement(OfflineScreen, { message: "No network.", retry, tokenHeld: true }), 'data-role="offline-library"', ["You're offline", "No network.", "Your downloaded sounds still work — play them and drag them into your DAW.", "Try again"]],
+    ["offline with a sign-in", createElement(OfflineScreen, { message: "No network.", retry, tokenHeld: true }), 'data-role="offline-library"', ["You're offline", "No network.", "Your downloaded sounds still work — play them and drag them into your DAW.", "Try again", "Filename", "Time", "Key", "BPM"]],
     ["update", createElement(UpdateScreen, { message: "Version 0.5 is out.", retry }), 'data-shell="update"', ["Update Velmoranth", "Version 0.5 is out.", "Check again"]],
     ["ready", createElement(ReadyScreen, { me, signOut: retry }), 'data-shell="ready"', [
       "Velmoranth", "Browse", "Packs", "Western packs", "Indian packs", "MIDI packs", "All Sounds", "Loops", "One-shots",

@@ -7,10 +7,10 @@ import { openReadySession } from "../../src/shell/readySession";
 import { defaultUserData, writeUserDataFile } from "../../src/stored/userData";
 import { repairFilters } from "../../src/stored/windowPlace";
 import type { AccountRecord, UserData, View } from "../../src/types";
-import { noDownloadActions, noLibraryActions, noPreviewActions } from "../../src/views/actions/soundActions";
 import Content from "../../src/views/Content";
 import { ViewStore } from "../../src/views/state/ViewStore";
-import { ViewContext, type ViewServices } from "../../src/views/ViewContext";
+import { servicesWithoutBackend } from "../../src/views/servicesWithoutBackend";
+import { ViewContext } from "../../src/views/ViewContext";
 import { storedSound } from "../stored/fixtures";
 import { TestClock } from "../support/testClock";
 
@@ -34,7 +34,7 @@ async function render(view: View, data: UserData, type: "all" | "loop" = "all") 
   const entry = { view, filters: { ...repairFilters(undefined), type } };
   const store = new ViewStore(me, { account: me.email, history: { entries: [entry], index: 0 }, query: "", sort: { field: "recent", ascending: false }, selected: null, nowPlaying: null }, () => {}, new TestClock());
   const never = () => new Promise<never>(() => {});
-  const services = { store, session, samples: never, forYou: never, actions: { ...noPreviewActions, ...noDownloadActions, ...noLibraryActions } } as unknown as ViewServices;
+  const services = servicesWithoutBackend(store, { session, samples: never, forYou: never });
   const html = renderToStaticMarkup(createElement(ViewContext.Provider, { value: services }, createElement(Content)));
   session.close();
   return html;

@@ -19,11 +19,11 @@ import { loadPack } from "../../src/views/pack/packLoad";
 import { packRedirect } from "../../src/views/pack/packRedirect";
 import { folderChoice, packArrangement, packList } from "../../src/views/pack/packSounds";
 import { pauseDemo, registerDemo } from "../../src/views/preview/demoGate";
-import { noDownloadActions, noLibraryActions, noPreviewActions } from "../../src/views/actions/soundActions";
 import { ViewStore } from "../../src/views/state/ViewStore";
 import { ViewContext, type ViewServices } from "../../src/views/ViewContext";
 import { storedSound } from "../stored/fixtures";
 import { startAnsweringServer, type AnsweringServer } from "../support/answeringServer";
+import { servicesWithoutBackend } from "../../src/views/servicesWithoutBackend";
 
 const me = { announcements: [], app: { latest: "", updateUrl: "" }, email: "ana@example.com", name: "Ana", watermark: false, plan: { active: true, name: "Pro", expiresAt: null } };
 const day = 86_400_000;
@@ -112,21 +112,7 @@ describe("the header", () => {
     expect([packLine(pack(extra)), soundCounts(pack(extra))]).toEqual([line, counts]);
   });
 
-  const services = (): ViewServices => ({
-    store: new ViewStore(me, null, () => {}),
-    session: null,
-    appVersion: "",
-    signOut: async () => {},
-    packs: async () => ({ packs: [], hasMore: false }),
-    samples: async () => ({ samples: [], hasMore: false, didYouMean: null }),
-    forYou: async () => ({ samples: [], packs: [], because: [] }),
-    home: async () => [],
-    readCachedHome: async () => null,
-    putCachedHome: () => undefined,
-    coverUrl: (id) => `https://covers.invalid/${id}`,
-    openUrl: () => {},
-    actions: { ...noPreviewActions, ...noDownloadActions, ...noLibraryActions },
-  });
+  const services = (): ViewServices => servicesWithoutBackend(new ViewStore(me, null, () => {}), { coverUrl: (id) => `https://covers.invalid/${id}` });
   const header = (props: Partial<PackHeaderProps>, extra: Record<string, unknown> = {}) =>
     renderToStaticMarkup(
       createElement(ViewContext.Provider, { value: services() },

@@ -5,11 +5,12 @@ import { client } from "../../api/client";
 import { onPreviewState } from "../../native/events";
 import * as native from "../../native/wrapper";
 import { systemClock } from "../../stored/clock";
-import type { AccountRecord, ForYouAnswer, HomeSection, PacksAnswer, SamplesAnswer } from "../../types";
+import type { AccountRecord } from "../../types";
 import SoundList from "../list/SoundList";
 import { ViewStore } from "../state/ViewStore";
 import { ViewContext, type ViewServices } from "../ViewContext";
 import { loadOfflineLibrary, offlineActions, offlineEmpty, offlineList, type OfflineIo, type OfflineLibrary as Library, type OfflineNatives } from "./offlineLibrary";
+import { servicesWithoutBackend } from "../servicesWithoutBackend";
 import "./offline.css";
 
 export const offlineSearchPlaceholder = "Search downloaded sounds";
@@ -25,24 +26,9 @@ const nobody: AccountRecord = {
 
 const nativeIo: OfflineIo = { loadUserData: native.loadUserData, getDownloads: native.getDownloads };
 const nativeActs: OfflineNatives = { play: (id) => native.play(id), seek: (id, f) => native.seek(id, f), stop: native.stop, startDrag: native.startDrag };
-const offline = () => Promise.reject(new Error("You're offline"));
 
 export function offlineServices(store: ViewStore, natives: OfflineNatives): ViewServices {
-  return {
-    store,
-    session: null,
-    appVersion: "",
-    signOut: async () => {},
-    packs: offline as () => Promise<PacksAnswer>,
-    samples: offline as () => Promise<SamplesAnswer>,
-    forYou: offline as () => Promise<ForYouAnswer>,
-    home: offline as () => Promise<HomeSection[]>,
-    readCachedHome: async () => null,
-    putCachedHome: () => undefined,
-    coverUrl: (id) => client.coverUrl(id),
-    openUrl: () => {},
-    actions: offlineActions(natives, store),
-  };
+  return servicesWithoutBackend(store, { coverUrl: (id) => client.coverUrl(id), actions: offlineActions(natives, store) }, "You're offline");
 }
 
 interface Props {

@@ -16,6 +16,7 @@ import type {
   PreviewState,
   SamplerState,
   Sort,
+  SortField,
   Sound,
   View,
   WindowPlace,
@@ -93,7 +94,9 @@ export type ViewAction =
   | { type: "downloadFailed"; id: string }
   // The program no longer has the file.
   | { type: "notDownloaded"; id: string }
-  | { type: "plans"; reason: string | null };
+  | { type: "plans"; reason: string | null }
+  // A header click: sorts by the field, or flips the direction when it is the field already.
+  | { type: "sort"; field: SortField };
 
 export const idlePreview = (): PreviewState => ({ id: "", playing: false, loading: false, position: 0, length: 0, bpm: 0 });
 
@@ -176,6 +179,12 @@ function withEntryView(state: ViewState, view: View): ViewState {
   return history === null ? state : { ...state, history };
 }
 
+// A new field starts ascending (A to Z, slow to fast), except the newest first for "recent".
+export function sortedBy(sort: Sort, field: SortField): Sort {
+  if (sort.field === field) return { field, ascending: !sort.ascending };
+  return { field, ascending: field !== "recent" };
+}
+
 export function viewReducer(state: ViewState, action: ViewAction): ViewState {
   switch (action.type) {
     case "volume":
@@ -229,7 +238,7 @@ export function viewReducer(state: ViewState, action: ViewAction): ViewState {
     case "filters":
       return withFilters(state, action.filters);
     case "entryView":
-      return withEntryView(state, action.view)
+      return withEntryView(state, action.view);
     case "progressStart":
       return { ...state, progress: { ...state.progress, [action.id]: -1 } };
     case "downloadFailed": {
@@ -240,6 +249,8 @@ export function viewReducer(state: ViewState, action: ViewAction): ViewState {
       return state.downloaded.has(action.id) ? { ...state, downloaded: without(state.downloaded, action.id) } : state;
     case "plans":
       return { ...state, plansReason: action.reason };
+    case "sort":
+      return { ...state, sort: sortedBy(state.sort, action.field) };
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
+#include <mutex>
 
 namespace
 {
@@ -567,6 +568,9 @@ struct PreviewPlayerTestAccess
 {
     // Holds the playing lane as the priming thread does while it renders a piece of it.
     static void holdActiveLane (PreviewPlayer& p, bool hold) { p.active->busy = hold; }
+
+    // Keeps the priming thread from priming a lane while the lock is held.
+    static std::unique_lock<std::mutex> holdPrimer (PreviewPlayer& p) { return std::unique_lock (p.primerMutex); }
 };
 
 namespace
@@ -653,7 +657,19 @@ TEST (PreviewPlayerPriming, RenderedAheadPlaysWhatTheAudioThreadWouldHave)
                 PreviewPlayerTestAccess::holdActiveLane (p, true);
 
             out.clear();
-            p.render (out, c.block, {});
+
+            {
+                // A start plays as soon as its lane is ready; on a busy machine the priming thread
+                // can be done before the first block is. Held off, the first block always goes
+                // without and the hand-over is at the second.
+                std::unique_lock<std::mutex> primer;
+
+                if (b == 0)
+                    primer = PreviewPlayerTestAccess::holdPrimer (p);
+
+                p.render (out, c.block, {});
+            }
+
             all.insert (all.end(), out.getReadPointer (0), out.getReadPointer (0) + c.block);
 
             if (c.heldOnce && b == held)
@@ -665,7 +681,10 @@ TEST (PreviewPlayerPriming, RenderedAheadPlaysWhatTheAudioThreadWouldHave)
             p.waitUntilRenderedAhead();
         }
 
-        // The first block asked for the stretcher; from the next on, the reference one block later.
+        // The first block asked for the stretcher and was silent; from the next on, the reference
+        // one block later.
+        ASSERT_EQ (peakOf (all.data(), (size_t) c.block), 0.0f) << c.block << " frames";
+
         for (int b = 0; b < blocks; ++b)
         {
             const auto* got = all.data() + (size_t) (b + 1) * (size_t) c.block;

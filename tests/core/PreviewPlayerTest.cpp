@@ -404,6 +404,15 @@ TEST (PreviewPlayer, StopDropsTheSound)
 //==============================================================================
 // The priming thread: restarts are primed off the audio thread and handed over. Each step waits
 // for the priming thread to finish (waitUntilPrimed) before the blocks that check the result.
+struct PreviewPlayerTestAccess
+{
+    // Holds the playing lane as the priming thread does while it renders a piece of it.
+    static void holdActiveLane (PreviewPlayer& p, bool hold) { p.active->busy = hold; }
+
+    // Keeps the priming thread from priming a lane while the lock is held.
+    static std::unique_lock<std::mutex> holdPrimer (PreviewPlayer& p) { return std::unique_lock (p.primerMutex); }
+};
+
 namespace
 {
 struct ThreadRig
@@ -427,11 +436,35 @@ struct ThreadRig
         return all;
     }
 
+    // Renders the block that asks for a start or a seek, which takes over as soon as it is
+    // primed, and waits until it is: with the priming thread held off during the block, the
+    // hand-over is always at the next one. (Unheld, a busy machine can pause this thread inside
+    // the block long enough for the priming to be done, and the start then sounds a block early.)
+    std::vector<float> runAsking (const HostTransport& host = {})
+    {
+        out.clear();
+
+        {
+            const auto held = PreviewPlayerTestAccess::holdPrimer (player);
+            player.render (out, block, host);
+        }
+
+        player.waitUntilPrimed();
+        player.waitUntilRenderedAhead();
+        return { out.getReadPointer (0), out.getReadPointer (0) + block };
+    }
+
     static constexpr double rate = 48000.0;
     static constexpr int block = 256;
     juce::AudioBuffer<float> out;
     PreviewPlayer player;
 };
+
+float peakOf (const float* v, size_t n)
+{
+    const auto r = juce::FloatVectorOperations::findMinAndMax (v, (int) n);
+    return juce::jmax (std::abs (r.getStart()), std::abs (r.getEnd()));
+}
 
 // The largest step between neighbouring samples: a click shows as a step far above a tone's own.
 float largestStep (const std::vector<float>& v, size_t from = 1)
@@ -466,9 +499,9 @@ TEST (PreviewPlayerPriming, StartSeekAndPitchChangeHandOverWithoutGapOrClick)
     ThreadRig rig;
     rig.player.start (toneSound (10.0, 400.0), options (100, 125, 3, true), false);
 
-    // The first block asks for the stretcher; once it is primed the preview sounds.
-    rig.run (1);
-    rig.player.waitUntilPrimed();
+    // The first block asks for the stretcher and is silent; once it is primed the preview sounds.
+    const auto asking = rig.runAsking();
+    EXPECT_EQ (peakOf (asking.data(), asking.size()), 0.0f);
     auto first = rig.run (40);
     EXPECT_EQ (silentBlocks (first, ThreadRig::block), 0);
     // A tone's own step at this pitch is below 0.05.
@@ -477,14 +510,14 @@ TEST (PreviewPlayerPriming, StartSeekAndPitchChangeHandOverWithoutGapOrClick)
 
     // A seek: the old preview plays on until the new one is ready, so no block is silent, and
     // the crossfade leaves no click.
+    // Handed over at the block after the one that asked, it is 40 blocks on from there.
     rig.player.seek (0.5);
-    auto during = rig.run (1);
-    rig.player.waitUntilPrimed();
+    auto during = rig.runAsking();
     auto after = rig.run (40);
     during.insert (during.end(), after.begin(), after.end());
     EXPECT_EQ (silentBlocks (during, ThreadRig::block), 0);
     EXPECT_LT (largestStep (during), 2.0f * ownStep + 0.02f);
-    EXPECT_NEAR (rig.player.getState().positionSeconds, 5.0 + 40 * ThreadRig::block / 48000.0 * 1.25, 0.01);
+    EXPECT_NEAR (rig.player.getState().positionSeconds, 5.0 + 40 * ThreadRig::block / 48000.0 * 1.25, 1.0e-9);
 
     // A pitch change: the same hand-over, and the new pitch afterwards.
     rig.player.setOptions (options (100, 125, 7, true));
@@ -564,15 +597,6 @@ TEST (PreviewPlayerPriming, SwitchFromThePlainPathHasNoGapOrClick)
 // Rendering ahead: the priming thread keeps the lane that plays rendered a little ahead, and the
 // audio thread renders for itself only when that runs dry. What comes out must be what the audio
 // thread would have rendered: the same samples, the same timeline.
-struct PreviewPlayerTestAccess
-{
-    // Holds the playing lane as the priming thread does while it renders a piece of it.
-    static void holdActiveLane (PreviewPlayer& p, bool hold) { p.active->busy = hold; }
-
-    // Keeps the priming thread from priming a lane while the lock is held.
-    static std::unique_lock<std::mutex> holdPrimer (PreviewPlayer& p) { return std::unique_lock (p.primerMutex); }
-};
-
 namespace
 {
 // A 44.1 kHz stereo sound of partials and short clicks, every 0.25 s.
@@ -609,12 +633,6 @@ std::vector<float> renderedInside (std::shared_ptr<velmoranth::Sound> sound, con
     }
 
     return all;
-}
-
-float peakOf (const float* v, size_t n)
-{
-    const auto r = juce::FloatVectorOperations::findMinAndMax (v, (int) n);
-    return juce::jmax (std::abs (r.getStart()), std::abs (r.getEnd()));
 }
 
 float largestDifference (const float* a, const float* b, int n)
@@ -762,8 +780,8 @@ TEST (PreviewPlayerPriming, TempoChangeWhileRenderedAheadKeepsTheTimeline)
         ThreadRig rig;
         static_assert (ThreadRig::block == block);
         rig.player.start (sound, options (100, from, 0, true), false);
-        auto all = rig.run (1);
-        rig.player.waitUntilPrimed();
+        auto all = rig.runAsking();
+        ASSERT_EQ (peakOf (all.data(), all.size()), 0.0f) << from << " -> " << target << " bpm";
 
         for (int b = 0; b < blocks - 1; ++b)
         {
@@ -772,7 +790,8 @@ TEST (PreviewPlayerPriming, TempoChangeWhileRenderedAheadKeepsTheTimeline)
             all.insert (all.end(), one.begin(), one.end());
         }
 
-        // One block later than the reference; from 1.4 s after the change on.
+        // Handed over at the second block: one block later than the reference. From 1.4 s after
+        // the change on.
         all.erase (all.begin(), all.begin() + block);
         const auto offsets = clickOffsets (reference, all, (changeAt + (int) (1.4 * 48000 / block)) * block);
         ASSERT_GE (offsets.size(), 4u) << from << " -> " << target << " bpm";
@@ -798,16 +817,27 @@ TEST (PreviewPlayerPriming, LoopChangeWhileRenderedAheadTakesHold)
                                                               { return i < 48 ? 0.9f : 0.05f * testaudio::sine (400, 48000, i); }), 48000);
     const double secondsPerBlock = ThreadRig::block / 48000.0 * 1.25;
 
+    // The block that asks for the change, then the rest once it is primed, so that it takes over
+    // where it is due, a little later. (This rig renders far faster than real time: unwaited, the
+    // old preview plays on from what it rendered ahead, and the hand-over can come late.)
+    auto runChange = [] (ThreadRig& rig, int blocks)
+    {
+        auto all = rig.run (1);
+        rig.player.waitUntilPrimed();
+        const auto more = rig.run (blocks - 1);
+        all.insert (all.end(), more.begin(), more.end());
+        return all;
+    };
+
     for (double before : { 0.05, 0.12, 0.2 })
     {
         // Looped, turned off `before` seconds of the sound ahead of its end.
         ThreadRig rig;
         rig.player.start (sound, options (100, 125, 0, true), false);
-        rig.run (1);
-        rig.player.waitUntilPrimed();
+        rig.runAsking();
         rig.run ((int) ((1.0 - before) / secondsPerBlock));
         rig.player.setOptions (options (100, 125, 0, false));
-        const auto after = rig.run (120);
+        const auto after = runChange (rig, 120);
         EXPECT_LT (peakOf (after.data(), after.size()), 0.3f) << before << " s before the end";
         EXPECT_FALSE (rig.player.getState().playing);
     }
@@ -817,11 +847,10 @@ TEST (PreviewPlayerPriming, LoopChangeWhileRenderedAheadTakesHold)
         // Not looped, turned on as it nears its end: the start's click comes round without a gap.
         ThreadRig rig;
         rig.player.start (sound, options (100, 125, 0, false), false);
-        rig.run (1);
-        rig.player.waitUntilPrimed();
+        rig.runAsking();
         rig.run ((int) ((1.0 - before) / secondsPerBlock));
         rig.player.setOptions (options (100, 125, 0, true));
-        const auto after = rig.run (60);
+        const auto after = runChange (rig, 60);
         EXPECT_GT (peakOf (after.data(), after.size()), 0.3f) << before << " s before the end";
 
         // No block of silence (the tone is at 0.05).

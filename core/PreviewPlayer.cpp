@@ -293,14 +293,15 @@ void PreviewPlayer::postRequest (double position, double g, double transpose, ju
         return;
     }
 
-    // Tests: primed here and now.
+    // Primed here and now, with this thread's own input buffer: the priming thread may still be
+    // at work on what it was asked before the host went offline.
     for (auto& lane : lanes)
     {
         int expected = laneFree;
 
         if (lane.state.compare_exchange_strong (expected, lanePriming))
         {
-            primeLane (lane, readRequest(), *sound, primerBuffer, 0);
+            primeLane (lane, readRequest(), *sound, inputBuffer, 0);
             lane.state.store (laneReady, std::memory_order_release);
             primedUpTo = requestCounter;
             return;
@@ -409,7 +410,7 @@ bool PreviewPlayer::renderLanesAhead (juce::uint64 done)
     // Cleared first: an ask that comes while this runs wakes the thread once more.
     aheadAsked = false;
 
-    if (! renderAheadOn)
+    if (! renderAheadOn || primeOnRenderThread)
         return false;
 
     std::shared_ptr<Sound> s;
@@ -442,9 +443,14 @@ bool PreviewPlayer::renderLanesAhead (juce::uint64 done)
 
         while (plays() && aheadOf (lane) < juce::jmin ((juce::int64) aheadTarget, room + 1))
         {
-            // A new request is primed first.
+            // A new request is primed first. Once render does the rendering itself (the host went
+            // offline), this stops: the two would take turns at the lane, and each time render
+            // found it held it would go without.
             if (quit || request.serial.load (std::memory_order_acquire) != done)
                 return true;
+
+            if (primeOnRenderThread)
+                return false;
 
             // The audio thread is rendering it for itself just now.
             if (lane.busy.exchange (true, std::memory_order_acquire))
@@ -761,8 +767,17 @@ void PreviewPlayer::renderLane (Lane& lane, juce::AudioBuffer<float>& into, int 
         {
             // Nothing rendered ahead: rendered here, unless the priming thread is rendering a
             // piece of it this moment. Then this goes without, and as much of what follows is
-            // dropped, so that the lane keeps its timeline.
-            if (lane.busy.exchange (true, std::memory_order_acquire))
+            // dropped, so that the lane keeps its timeline. A host rendering offline waits for
+            // that piece instead (the priming thread stops after it): nothing is lost there.
+            bool held = lane.busy.exchange (true, std::memory_order_acquire);
+
+            while (held && primeOnRenderThread.load (std::memory_order_relaxed))
+            {
+                std::this_thread::yield();
+                held = lane.busy.exchange (true, std::memory_order_acquire);
+            }
+
+            if (held)
             {
                 for (int c = 0; c < channels; ++c)
                     juce::FloatVectorOperations::clear (into.getWritePointer (c, offset + done), n - done);

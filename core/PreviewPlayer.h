@@ -48,7 +48,8 @@ public:
 
     // Priming and rendering then happen inside render, so that a restart takes effect in the block
     // that asks for it: for a host that renders offline (faster than real time, where the
-    // priming thread could not keep up) and for tests that step the player block by block.
+    // priming thread could not keep up) and for tests that step the player block by block. The
+    // priming thread stops rendering ahead, and render waits for a piece it is just finishing.
     void primeInsideRender (bool inside) { primeOnRenderThread = inside; }
 
     // Blocks until the priming thread has finished what it was asked for (tests).

@@ -860,3 +860,61 @@ TEST (PreviewPlayerPriming, LoopChangeWhileRenderedAheadTakesHold)
         EXPECT_TRUE (rig.player.getState().playing);
     }
 }
+
+// A host that goes offline while a stretched preview plays and renders ahead: from that block on
+// the player primes and renders inside render, and the priming thread, woken just before to top
+// the output up, stops. The audio thread never goes without (a gap in the bounce), and every
+// block after the switch is the inside-render reference's block of the same time.
+TEST (PreviewPlayerPriming, GoingOfflineWhileRenderingAheadLeavesNoGap)
+{
+    constexpr int block = 128;
+    const auto sound = clickedSound (3.0);
+    const PlayOptions o = options (100, 125, 3, true);
+    const int before = 40, blocks = 3000;
+    const auto reference = renderedInside (sound, o, block, before + blocks);
+
+    for (int round = 0; round < 4; ++round)
+    {
+        PreviewPlayer p;
+        p.prepare (48000, block);
+        p.start (sound, o, false);
+        juce::AudioBuffer<float> out (2, block);
+        std::vector<float> all;
+
+        auto render = [&]
+        {
+            out.clear();
+            p.render (out, block, {});
+            all.insert (all.end(), out.getReadPointer (0), out.getReadPointer (0) + block);
+        };
+
+        {
+            const auto held = PreviewPlayerTestAccess::holdPrimer (p);
+            render();
+        }
+
+        p.waitUntilPrimed();
+
+        // In real time, the priming thread keeping the output ahead; the last blocks run it down,
+        // so that the priming thread is topping it up when the host goes offline.
+        for (int b = 1; b < before; ++b)
+        {
+            render();
+
+            if (b < before - 12)
+                p.waitUntilRenderedAhead();
+        }
+
+        p.primeInsideRender (true);
+
+        for (int b = 0; b < blocks; ++b)
+            render();
+
+        EXPECT_EQ (p.getSamplesWentWithout(), 0) << "round " << round;
+
+        // Handed over at the second block: the reference one block later.
+        for (int b = 0; b + 1 < before + blocks; ++b)
+            ASSERT_LT (largestDifference (all.data() + (size_t) (b + 1) * block, reference.data() + (size_t) b * block, block), 1.0e-6f)
+                << "block " << b << ", round " << round;
+    }
+}

@@ -497,10 +497,11 @@ void PreviewPlayer::waitUntilRenderedAhead() const
 bool PreviewPlayer::primeLane (Lane& lane, const RequestCopy& r, const Sound& s, juce::AudioBuffer<float>& buffer,
                                int prefill)
 {
-    // A free lane is never held by the audio thread; only a piece this thread was rendering into
-    // it when it was freed can have held it, and that is done.
-    [[maybe_unused]] const bool wasHeld = lane.busy.exchange (true, std::memory_order_acquire);
-    jassert (! wasHeld);
+    // A free lane is never held by the audio thread. Primed inside render (a host that has just
+    // gone offline), the priming thread can still be finishing a piece it was rendering into the
+    // lane when it was freed: that is waited for.
+    while (lane.busy.exchange (true, std::memory_order_acquire))
+        std::this_thread::yield();
 
     auto& stretcher = lane.forChannels (s.buffer.getNumChannels());
     const int capacity = buffer.getNumSamples();

@@ -47,7 +47,7 @@ function Frame() {
   const view = currentEntry(state.history).view;
   const detail = hasDetailPanel(view);
   return (
-    <div className={detail ? "frame with-detail" : "frame"}>
+    <div className={["frame", detail ? "with-detail" : "", state.panel !== null ? "with-panel" : ""].filter(Boolean).join(" ")}>
       <Sidebar />
       <div className="main-column">
         <TopBar />

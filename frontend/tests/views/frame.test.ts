@@ -69,7 +69,7 @@ describe("the frame", () => {
       "Sale", "Half off this week.", "×",
       ...idlePlayerTexts,
     ]);
-    for (const hook of ['data-role="account-name"', 'data-role="plan-line"', 'data-role="sign-out"', 'placeholder="Search packs"', 'maxLength="100"', 'aria-label="Remove Dark 808s"'])
+    for (const hook of ['data-role="account-name"', 'data-role="plan-line"', 'data-role="sign-out"', 'placeholder="Search packs"', 'maxLength="100"', 'aria-label="Remove Dark 808s"', 'data-role="open-downloads"'])
       expect(html).toContain(hook);
   });
 

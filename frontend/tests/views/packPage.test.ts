@@ -17,7 +17,7 @@ import { categoryRows } from "../../src/views/pack/packSounds";
 import { packBadges, packLine, soundCounts, withFollow } from "../../src/views/pack/packHeader";
 import { loadPack } from "../../src/views/pack/packLoad";
 import { packRedirect } from "../../src/views/pack/packRedirect";
-import { folderChoice, packArrangement, packList } from "../../src/views/pack/packSounds";
+import { folderChoice, packArrangement, packList, packListEmptyText } from "../../src/views/pack/packSounds";
 import { pauseDemo, registerDemo } from "../../src/views/preview/demoGate";
 import { ViewStore } from "../../src/views/state/ViewStore";
 import { ViewContext, type ViewServices } from "../../src/views/ViewContext";
@@ -251,6 +251,14 @@ describe("folders and categories", () => {
     expect(ids(packList(drums, { arrangement: "folders", folder: "", includeSubfolders: false, category: "" }, "", loops, defaultSort()))).toEqual(["1"]);
     const byName = packList(drums, { arrangement: "folders", folder: "Loops", includeSubfolders: false, category: "" }, "", filters, { field: "name", ascending: true });
     expect(ids(byName)).toEqual(["2", "1"]);
+  });
+
+  test("an empty list says whether the pack has no sounds or the filters hide them", () => {
+    const oneshots = { ...filters, type: "oneshot" as const };
+    const hidden = packList(drums, { arrangement: "folders", folder: "Loops", includeSubfolders: false, category: "" }, "", oneshots, defaultSort());
+    expect(hidden).toEqual([]);
+    expect(packListEmptyText(drums)).toBe("No sounds match these filters.");
+    expect(packListEmptyText([])).toBe("No sounds here yet.");
   });
 });
 

@@ -1,6 +1,6 @@
 // The selected sound's panel: its cover (a drag source), name, pack, play and waveform, the download,
 // like and menu buttons, chips, facts, the drag hint, and similar sounds as rows.
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { client } from "../../api/client";
 import { copyLabel, dragHint } from "../../browse/dragCopy";
 import { playOptionsFor } from "../../browse/playOptions";
@@ -33,6 +33,17 @@ function finderFor(store: ViewStore): SimilarSounds {
   return finder;
 }
 
+interface Scrolled {
+  closest(selector: string): { scrollTop: number } | null;
+}
+
+// Another sound's details start at the top: the panel scrolls as one, and a click on a similar sound
+// far down would otherwise show the new sound from the middle.
+export function scrollPanelToTop(element: Scrolled | null) {
+  const panel = element?.closest(".detail-panel");
+  if (panel) panel.scrollTop = 0;
+}
+
 function useSimilar(finder: SimilarSounds, sound: Sound): Sound[] | null {
   const [found, setFound] = useState<{ id: string; sounds: Sound[] } | null>(null);
   useEffect(() => {
@@ -61,6 +72,9 @@ export function SoundDetail({ sound, finder }: { sound: Sound; finder: SimilarSo
   const { store, actions } = services;
   const state = useViewState();
   const data = useUserData();
+  const top = useRef<HTMLDivElement>(null);
+  // Mounted once per sound (the panel keys it by id).
+  useLayoutEffect(() => scrollPanelToTop(top.current), []);
   const similar = useSimilar(finder, sound);
   const rows = useRowHandlers(services, similar ?? []);
   const hero = useRowHandlers(services, state.shownList);
@@ -86,7 +100,7 @@ export function SoundDetail({ sound, finder }: { sound: Sound; finder: SimilarSo
   ];
 
   return (
-    <div className="sound-detail" data-role="detail-panel" data-sound-id={id}>
+    <div className="sound-detail" data-role="detail-panel" data-sound-id={id} ref={top}>
       <div className="detail-hero" data-role="detail-hero" draggable={false} onDragStart={(e) => e.preventDefault()} onPointerDown={heroPress} title="Drag into your DAW">
         <RowCover url={services.coverUrl(sound.packId)} packName={sound.packName} className="detail-cover" />
       </div>

@@ -14,12 +14,12 @@ import { firstGenre, genreFollow, isFollowed, packFollow } from "./packHeader";
 import { loadPack } from "./packLoad";
 import { packPageDeps, type PackPageDeps } from "./packPageDeps";
 import { packRedirect } from "./packRedirect";
-import { categoryRows, folderChoice, packArrangement, packList, type PackArrangement } from "./packSounds";
+import { categoryRows, folderChoice, packArrangement, packList, packListEmptyText, type PackArrangement } from "./packSounds";
 import FilterBar from "../filters/FilterBar";
 import ReportForm from "./ReportForm";
 import "./pack.css";
 
-export const packEmptyText = "No sounds here yet.";
+export { packEmptyText } from "./packSounds";
 
 type PackView = Extract<View, { kind: "pack" }>;
 
@@ -141,7 +141,7 @@ export default function PackPage({ view, deps = packPageDeps }: { view: PackView
       <div className={arrangement === "folders" ? "pack-body with-folders" : "pack-body"}>
         {arrangement === "folders" && <FolderTree tree={folders.tree} open={folders.path} choose={openFolder} />}
         <div className="pack-list-area">
-          <SoundList kind="pack" sounds={sounds} loading={false} hasMore={false} emptyText={packEmptyText} />
+          <SoundList kind="pack" sounds={sounds} loading={false} hasMore={false} emptyText={packListEmptyText(samples)} />
         </div>
       </div>
     </section>

@@ -4,6 +4,14 @@ import { categoryLevels } from "../../browse/categoryTabs";
 import { findFolder, folderSounds, folderTree, hasFolders, openingFolder } from "../../browse/folderTree";
 import { inCategory, localList } from "../../browse/localList";
 import type { CategoryTab, Filters, FolderNode, Prefs, Sort, Sound } from "../../types";
+import { noMatchText } from "../sounds/listTexts";
+
+export const packEmptyText = "No sounds here yet.";
+
+// An empty list says why: a pack without sounds, or sounds that the query and filters hide.
+export function packListEmptyText(packSounds: readonly Sound[]): string {
+  return packSounds.length === 0 ? packEmptyText : noMatchText;
+}
 
 export type PackArrangement = "folders" | "categories";
 

@@ -1,5 +1,6 @@
 import { memo, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { canvasSize, drawWave } from "./drawWave";
+import { clickKind } from "../list/chooseRows";
 import { decodePeaks, seekFraction } from "./peaks";
 
 interface Props {
@@ -10,6 +11,23 @@ interface Props {
   width?: number;
   height: number;
   onSeek?(fraction: number): void;
+}
+
+interface WaveClick {
+  ctrlKey: boolean;
+  metaKey: boolean;
+  shiftKey: boolean;
+  clientX: number;
+  currentTarget: { getBoundingClientRect(): { left: number; width: number } };
+  stopPropagation(): void;
+}
+
+// A plain click seeks; a Ctrl, Cmd or Shift click is left to the row under it, which chooses.
+export function waveClick(event: WaveClick, onSeek: (fraction: number) => void) {
+  if (clickKind(event) !== "plain") return;
+  event.stopPropagation();
+  const box = event.currentTarget.getBoundingClientRect();
+  onSeek(seekFraction(event.clientX - box.left, box.width));
 }
 
 const ratioNow = () => (typeof window === "undefined" ? 1 : window.devicePixelRatio || 1);
@@ -43,13 +61,7 @@ function Waveform({ peaks, fraction, width, height, onSeek }: Props) {
     drawWave(context, decoded, cssWidth, height, ratio, fraction);
   }, [decoded, cssWidth, height, ratio, fraction]);
 
-  const seek = onSeek
-    ? (event: React.MouseEvent<HTMLCanvasElement>) => {
-        event.stopPropagation();
-        const box = event.currentTarget.getBoundingClientRect();
-        onSeek(seekFraction(event.clientX - box.left, box.width));
-      }
-    : undefined;
+  const seek = onSeek ? (event: React.MouseEvent<HTMLCanvasElement>) => waveClick(event, onSeek) : undefined;
   return (
     <canvas
       ref={canvas}

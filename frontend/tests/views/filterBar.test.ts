@@ -83,7 +83,7 @@ describe("the current entry's filters", () => {
 });
 
 describe("the bar's markup", () => {
-  function markup(chosen: Filters, showPack: boolean): string {
+  function markup(chosen: Filters, showPack: boolean, showCategory = true): string {
     const entry: HistoryEntry = { view: { kind: "sounds" }, filters: chosen };
     const store = new ViewStore(me, { account: me.email, history: { entries: [entry], index: 0 }, query: "", sort: { field: "recent", ascending: false }, selected: null, nowPlaying: null }, () => {}, new TestClock());
     store.dispatch({ type: "categories", categories: ["Drums / Kicks", "Keys"] });
@@ -93,7 +93,7 @@ describe("the bar's markup", () => {
       session: null,
       actions: { ...noPreviewActions, ...noDownloadActions, ...noLibraryActions },
     } as unknown as ViewServices;
-    return renderToStaticMarkup(createElement(ViewContext.Provider, { value: services }, createElement(FilterBar, { showPack })));
+    return renderToStaticMarkup(createElement(ViewContext.Provider, { value: services }, createElement(FilterBar, { showPack, showCategory })));
   }
   const selected = (html: string, role: string) => {
     const select = new RegExp(`<select[^>]*data-role="${role}"[^>]*>(.*?)</select>`).exec(html)?.[1] ?? "";
@@ -135,5 +135,11 @@ describe("the bar's markup", () => {
     const html = markup(filters({ packId: "9" }), false);
     expect(html).not.toContain('data-role="filter-pack"');
     expect(html).toContain('data-role="filter-category"');
+  });
+
+  test("no category choice beside the pack page's own category tabs", () => {
+    const html = markup(filters(), false, false);
+    expect(html).not.toContain('data-role="filter-category"');
+    expect(html).toContain('data-role="filter-key"');
   });
 });

@@ -35,7 +35,8 @@ function Bpm({ role, label, hint, value, onChange }: { role: string; label: stri
 }
 
 // The filters of the list on screen; they belong to the current history entry.
-export default function FilterBar({ showPack }: { showPack: boolean }) {
+// The pack page leaves out the pack choice, and the category choice while its own tabs choose one.
+export default function FilterBar({ showPack, showCategory = true }: { showPack: boolean; showCategory?: boolean }) {
   const { store } = useServices();
   const state = useViewState();
   const filters: Filters = currentEntry(state.history).filters;
@@ -61,13 +62,15 @@ export default function FilterBar({ showPack }: { showPack: boolean }) {
         <span className="dash" aria-hidden="true">–</span>
         <Bpm role="filter-bpm-max" label="Highest BPM" hint="max" value={filters.bpmMax} onChange={(value) => set({ field: "bpmMax", value })} />
       </span>
-      <Select
-        role="filter-category"
-        label="Category"
-        value={filters.category}
-        choices={categoryChoices(state.categories, filters.category)}
-        onChange={(value) => set({ field: "category", value })}
-      />
+      {showCategory && (
+        <Select
+          role="filter-category"
+          label="Category"
+          value={filters.category}
+          choices={categoryChoices(state.categories, filters.category)}
+          onChange={(value) => set({ field: "category", value })}
+        />
+      )}
       {showPack && (
         <Select
           role="filter-pack"

@@ -137,7 +137,7 @@ export default function PackPage({ view, deps = packPageDeps }: { view: PackView
         )}
       </div>
       {arrangement === "categories" && <CategoryTabs levels={categoryRows(samples, category)} chosen={category} total={samples.length} choose={setCategory} />}
-      <FilterBar showPack={false} />
+      <FilterBar showPack={false} showCategory={arrangement !== "categories"} />
       <div className={arrangement === "folders" ? "pack-body with-folders" : "pack-body"}>
         {arrangement === "folders" && <FolderTree tree={folders.tree} open={folders.path} choose={openFolder} />}
         <div className="pack-list-area">

@@ -174,7 +174,7 @@ export default function SoundList({ sounds, kind, loading, hasMore, onNeedMore, 
   for (let i = win.first; i < win.end; i++) {
     const sound = sounds[i]!;
     rows.push(
-      <SoundRow key={sound.id} sound={sound} index={i} coverUrl={services.coverUrl(sound.packId)} waveWidth={waveWidth} handlers={handlers} {...rowState(state, chosen, liked, sound)} />
+      <SoundRow key={sound.id} sound={sound} index={i} coverUrl={services.coverUrl(sound.packId)} waveWidth={waveWidth} noActions={kind === "offline"} handlers={handlers} {...rowState(state, chosen, liked, sound)} />
     );
   }
   for (let i = 0; i < reserved; i++) rows.push(<div key={`ghost${i}`} className="sound-row ghost" style={{ top: (sounds.length + i) * ROW_HEIGHT }} aria-hidden="true" />);

@@ -21,6 +21,8 @@ export interface SoundRowProps {
   progress: number | undefined;
   liked: boolean;
   waveWidth?: number;
+  // The offline library's rows only play, seek and drag: its buttons would do nothing there.
+  noActions?: boolean;
   handlers: RowHandlers;
 }
 
@@ -83,13 +85,17 @@ function SoundRow(props: SoundRowProps) {
       <span className="cell num key">{keyText(sound)}</span>
       <span className="cell num bpm">{bpmText(sound)}</span>
       <span className="cell actions" onPointerDown={stop}>
-        <DownloadButton sound={sound} downloaded={downloaded} progress={progress} handlers={handlers} />
-        <button type="button" className={liked ? "row-button liked" : "row-button"} data-role="row-like" aria-pressed={liked} title={liked ? "Unlike" : "Like"} onClick={(e) => { stop(e); handlers.like(sound); }}>
-          {liked ? "♥" : "♡"}
-        </button>
-        <button type="button" className="row-button" data-role="row-menu" title="More" aria-label="More" aria-haspopup="menu" onClick={(e) => { stop(e); handlers.menu(sound, e.currentTarget); }}>
-          ⋮
-        </button>
+        {!props.noActions && (
+          <>
+            <DownloadButton sound={sound} downloaded={downloaded} progress={progress} handlers={handlers} />
+            <button type="button" className={liked ? "row-button liked" : "row-button"} data-role="row-like" aria-pressed={liked} title={liked ? "Unlike" : "Like"} onClick={(e) => { stop(e); handlers.like(sound); }}>
+              {liked ? "♥" : "♡"}
+            </button>
+            <button type="button" className="row-button" data-role="row-menu" title="More" aria-label="More" aria-haspopup="menu" onClick={(e) => { stop(e); handlers.menu(sound, e.currentTarget); }}>
+              ⋮
+            </button>
+          </>
+        )}
       </span>
     </div>
   );

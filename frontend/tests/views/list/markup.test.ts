@@ -53,6 +53,13 @@ describe("a row", () => {
     expect(texts(html)).toContain(heart);
   });
 
+  test("an offline row keeps its place for the buttons but has none", () => {
+    const html = row({ downloaded: true, noActions: true });
+    expect(texts(html)).toEqual(["MT", "808 glide 12", "Midnight Trap", "0:08", "F#m", "140"]);
+    expect(html).toContain('class="cell actions"');
+    for (const absent of ['data-role="row-download"', 'data-role="row-like"', 'data-role="row-menu"']) expect(html).not.toContain(absent);
+  });
+
   test("the one-shot's texts", () => {
     expect(texts(row({ sound: sound(13, { type: "oneshot", key: "", bpm: 0, duration: 0.4 }) })).slice(1)).toEqual(["808 glide 13", "Midnight Trap", "0:01", "—", "—", "♡", "⋮"]);
   });

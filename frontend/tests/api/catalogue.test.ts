@@ -1,57 +1,22 @@
 // The client against the real catalogue service: a fresh demo catalogue in a temporary folder, the
 // API over plain HTTP on a free loopback port (the certificates are the end-to-end test's business).
-import { spawn, spawnSync, type ChildProcess } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
-import net from "node:net";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { ApiError } from "../../src/api/ApiError";
 import { BackendClient } from "../../src/api/client";
 import type { AuthEvent } from "../../src/types";
+import { startCatalogueService, type CatalogueService } from "../support/catalogueService";
 
-const catalogue = fileURLToPath(new URL("../../../catalogue", import.meta.url));
-const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
 const device = { deviceId: "page-tests-1", deviceName: "Page tests", token: "", appVersion: "0.4.0", os: "Linux" };
 
-let folder: string;
-let service: ChildProcess | undefined;
+let service: CatalogueService;
 let base: string;
 
-async function freePort(): Promise<number> {
-  const probe = net.createServer();
-  await new Promise<void>((resolve) => probe.listen(0, "127.0.0.1", resolve));
-  const { port } = probe.address() as net.AddressInfo;
-  await new Promise<void>((resolve) => probe.close(() => resolve()));
-  return port;
-}
-
 beforeAll(async () => {
-  folder = mkdtempSync(join(tmpdir(), "velmoranth-page-catalogue-"));
-  const [apiPort, storagePort] = [await freePort(), await freePort()];
-  const env: NodeJS.ProcessEnv = { PATH: process.env.PATH, PYTHONPATH: catalogue, VELMORANTH_CATALOGUE_DATA: join(folder, "data"),
-    VELMORANTH_CATALOGUE_API_PORT: String(apiPort), VELMORANTH_CATALOGUE_STORAGE_PORT: String(storagePort) };
-  const seeded = spawnSync(python, ["-m", "velmoranth_catalogue", "seed"], { env, encoding: "utf8" });
-  if (seeded.status !== 0) throw new Error(`the catalogue could not be seeded:\n${seeded.stdout}${seeded.stderr}`);
-  const ready = join(folder, "ready");
-  service = spawn(python, ["-m", "velmoranth_catalogue", "serve", "--ready", ready], { env, stdio: "ignore" });
-  for (let i = 0; i < 300 && !existsSync(ready); i++) {
-    if (service.exitCode !== null) break;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  if (!existsSync(ready)) throw new Error("the catalogue service did not start");
-  base = `http://127.0.0.1:${apiPort}`;
+  service = await startCatalogueService();
+  base = service.base;
 }, 60_000);
 
-afterAll(async () => {
-  if (service && service.exitCode === null) {
-    const exited = new Promise((resolve) => service!.once("exit", resolve));
-    service.kill("SIGTERM");
-    await exited;
-  }
-  rmSync(folder, { recursive: true, force: true });
-});
+afterAll(() => service.stop());
 
 async function signedIn(): Promise<BackendClient> {
   const client = new BackendClient(base);

@@ -6,8 +6,8 @@ import App from "../../src/shell/App";
 import AuthForm from "../../src/shell/AuthForm";
 import ReadyScreen from "../../src/shell/ReadyScreen";
 import { OfflineScreen, StartingScreen, UpdateScreen } from "../../src/shell/Screens";
-import type { AccountRecord } from "../../src/types";
 import { idlePlayerTexts } from "../views/playerTexts";
+import { testAccount } from "../support/account";
 
 const retry = async () => {};
 const submit = async () => null;
@@ -19,14 +19,7 @@ function texts(html: string): string[] {
     .filter((part) => part !== "");
 }
 
-const me: AccountRecord = {
-  announcements: [],
-  app: { latest: "", updateUrl: "" },
-  email: "ana@example.com",
-  name: "Ana Lima",
-  watermark: false,
-  plan: { active: true, name: "Pro", expiresAt: null },
-};
+const me = testAccount();
 
 describe("screens", () => {
   test.each([

@@ -7,7 +7,7 @@ import { buildPack, buildSound } from "../../src/api/records";
 import { openReadySession } from "../../src/shell/readySession";
 import { systemClock } from "../../src/stored/clock";
 import { defaultUserData, writeUserDataFile } from "../../src/stored/userData";
-import type { AccountRecord, BulkJob, HostInfo, Pack, PlayPrefs, Sound, UserData } from "../../src/types";
+import type { BulkJob, HostInfo, Pack, PlayPrefs, Sound, UserData } from "../../src/types";
 import { DownloadController } from "../../src/views/downloads/downloadController";
 import { downloadDeps, withDownloadEvents } from "../../src/views/downloads/downloadDeps";
 import { startDeps } from "../../src/views/start/startDeps";
@@ -16,6 +16,7 @@ import { ViewStore } from "../../src/views/state/ViewStore";
 import { startAnsweringServer, type Answer, type AnsweringServer } from "../support/answeringServer";
 import { startStandInProgram } from "../support/standInProgram";
 import { TestClock } from "../support/testClock";
+import { testAccount } from "../support/account";
 
 type Natives = Record<string, (params: unknown[]) => unknown>;
 let natives: Natives = {};
@@ -60,14 +61,7 @@ interface Setup {
 }
 
 async function open(setup: Setup = {}) {
-  const me: AccountRecord = {
-    announcements: [],
-    app: { latest: "", updateUrl: "" },
-    email: "ana@example.com",
-    name: "Ana Lima",
-    watermark: false,
-    plan: { active: setup.plan ?? true, name: null, expiresAt: null },
-  };
+  const me = testAccount({ plan: { active: setup.plan ?? true, name: null, expiresAt: null } });
   const clock = new TestClock();
   const data: UserData = { ...defaultUserData(), ...setup.data };
   if (setup.play) data.prefs = { ...data.prefs, play: setup.play };

@@ -5,22 +5,16 @@ import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, test } from "vitest";
 import { buildPack } from "../../src/api/records";
 import { repairFilters } from "../../src/stored/windowPlace";
-import type { AccountRecord, Filters, HistoryEntry, WindowPlace } from "../../src/types";
+import type { Filters, HistoryEntry, WindowPlace } from "../../src/types";
 import { noDownloadActions, noLibraryActions, noPreviewActions } from "../../src/views/actions/soundActions";
 import FilterBar from "../../src/views/filters/FilterBar";
 import { bpmIgnored, changedFilters, type FilterChange } from "../../src/views/filters/filterChoices";
 import { ViewStore } from "../../src/views/state/ViewStore";
 import { ViewContext, type ViewServices } from "../../src/views/ViewContext";
 import { TestClock } from "../support/testClock";
+import { testAccount } from "../support/account";
 
-const me: AccountRecord = {
-  announcements: [],
-  app: { latest: "", updateUrl: "" },
-  email: "ana@example.com",
-  name: "Ana Lima",
-  watermark: false,
-  plan: { active: true, name: "Pro", expiresAt: null },
-};
+const me = testAccount();
 const filters = (fields: Partial<Filters> = {}): Filters => ({ ...repairFilters(undefined), ...fields });
 
 describe("a control's change", () => {

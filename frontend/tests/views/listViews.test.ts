@@ -6,22 +6,16 @@ import { describe, expect, test, vi } from "vitest";
 import { openReadySession } from "../../src/shell/readySession";
 import { defaultUserData, writeUserDataFile } from "../../src/stored/userData";
 import { repairFilters } from "../../src/stored/windowPlace";
-import type { AccountRecord, UserData, View } from "../../src/types";
+import type { UserData, View } from "../../src/types";
 import Content from "../../src/views/Content";
 import { ViewStore } from "../../src/views/state/ViewStore";
 import { servicesWithoutBackend } from "../../src/views/servicesWithoutBackend";
 import { ViewContext } from "../../src/views/ViewContext";
 import { storedSound } from "../stored/fixtures";
 import { TestClock } from "../support/testClock";
+import { testAccount } from "../support/account";
 
-const me: AccountRecord = {
-  announcements: [],
-  app: { latest: "", updateUrl: "" },
-  email: "ana@example.com",
-  name: "Ana Lima",
-  watermark: false,
-  plan: { active: true, name: "Pro", expiresAt: null },
-};
+const me = testAccount();
 
 async function render(view: View, data: UserData, type: "all" | "loop" = "all") {
   const session = openReadySession(me, null, {

@@ -1,13 +1,6 @@
 // The pack page against the real catalogue service: the demo drum pack's answer and its folders,
 // and following the pack and its genre as the service keeps them.
-import { spawn, spawnSync, type ChildProcess } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
-import net from "node:net";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, expect, test } from "vitest";
-import { BackendClient } from "../../src/api/client";
 import { putCachedPack, readCachedPack, type CacheIo } from "../../src/stored/pageCache";
 import { toggleFollow } from "../../src/views/pack/follows";
 import { firstGenre, genreFollow, packFollow } from "../../src/views/pack/packHeader";
@@ -15,56 +8,16 @@ import { loadPack } from "../../src/views/pack/packLoad";
 import { folderChoice, packArrangement } from "../../src/views/pack/packSounds";
 import { ViewStore } from "../../src/views/state/ViewStore";
 import type { PackPage } from "../../src/types";
+import { startCatalogueService, type CatalogueService } from "../support/catalogueService";
 
-const catalogue = fileURLToPath(new URL("../../../catalogue", import.meta.url));
-const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-const device = { deviceId: "pack-tests-1", deviceName: "Pack tests", token: "", appVersion: "0.4.0", os: "Linux" };
 const me = { announcements: [], app: { latest: "", updateUrl: "" }, email: "demo@velmoranth.invalid", name: "Demo", watermark: false, plan: { active: true, name: null, expiresAt: null } };
 
-let folder: string;
-let service: ChildProcess | undefined;
-let base: string;
-
-async function freePort(): Promise<number> {
-  const probe = net.createServer();
-  await new Promise<void>((resolve) => probe.listen(0, "127.0.0.1", resolve));
-  const { port } = probe.address() as net.AddressInfo;
-  await new Promise<void>((resolve) => probe.close(() => resolve()));
-  return port;
-}
-
+let service: CatalogueService;
 beforeAll(async () => {
-  folder = mkdtempSync(join(tmpdir(), "velmoranth-pack-catalogue-"));
-  const [apiPort, storagePort] = [await freePort(), await freePort()];
-  const env: NodeJS.ProcessEnv = { PATH: process.env.PATH, PYTHONPATH: catalogue, VELMORANTH_CATALOGUE_DATA: join(folder, "data"),
-    VELMORANTH_CATALOGUE_API_PORT: String(apiPort), VELMORANTH_CATALOGUE_STORAGE_PORT: String(storagePort) };
-  const seeded = spawnSync(python, ["-m", "velmoranth_catalogue", "seed"], { env, encoding: "utf8" });
-  if (seeded.status !== 0) throw new Error(`the catalogue could not be seeded:\n${seeded.stdout}${seeded.stderr}`);
-  const ready = join(folder, "ready");
-  service = spawn(python, ["-m", "velmoranth_catalogue", "serve", "--ready", ready], { env, stdio: "ignore" });
-  for (let i = 0; i < 300 && !existsSync(ready); i++) {
-    if (service.exitCode !== null) break;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  if (!existsSync(ready)) throw new Error("the catalogue service did not start");
-  base = `http://127.0.0.1:${apiPort}`;
+  service = await startCatalogueService();
 }, 60_000);
-
-afterAll(async () => {
-  if (service && service.exitCode === null) {
-    const exited = new Promise((resolve) => service!.once("exit", resolve));
-    service.kill("SIGTERM");
-    await exited;
-  }
-  rmSync(folder, { recursive: true, force: true });
-});
-
-async function signedIn(): Promise<BackendClient> {
-  const client = new BackendClient(base);
-  client.setLocalAccount(device);
-  client.setToken(await client.login("demo@velmoranth.invalid", "velmoranth-demo", { deviceName: device.deviceName }));
-  return client;
-}
+afterAll(() => service.stop());
+const signedIn = () => service.signedIn();
 
 test("the drum pack: stored for the next visit, with its folders", async () => {
   const client = await signedIn();

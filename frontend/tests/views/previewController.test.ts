@@ -5,7 +5,7 @@ import { BackendClient } from "../../src/api/client";
 import { buildSound } from "../../src/api/records";
 import { openReadySession } from "../../src/shell/readySession";
 import { defaultUserData, writeUserDataFile } from "../../src/stored/userData";
-import type { AccountRecord, PlayPrefs, PreviewState, Sound, UserData } from "../../src/types";
+import type { PlayPrefs, PreviewState, Sound, UserData } from "../../src/types";
 import { registerDemo } from "../../src/views/preview/demoGate";
 import { PreviewController } from "../../src/views/preview/PreviewController";
 import { previewDeps } from "../../src/views/preview/previewDeps";
@@ -15,15 +15,9 @@ import * as events from "../../src/native/events";
 import { startAnsweringServer, type AnsweringServer } from "../support/answeringServer";
 import { startStandInProgram } from "../support/standInProgram";
 import { TestClock } from "../support/testClock";
+import { testAccount } from "../support/account";
 
-const me: AccountRecord = {
-  announcements: [],
-  app: { latest: "", updateUrl: "" },
-  email: "ana@example.com",
-  name: "Ana Lima",
-  watermark: false,
-  plan: { active: true, name: "Pro", expiresAt: null },
-};
+const me = testAccount();
 
 const sound = (id: string, extra: Record<string, unknown> = {}): Sound =>
   buildSound({ id, packId: 1, packName: "Midnight Trap", name: `s${id}`, labels: [], ...extra })!;

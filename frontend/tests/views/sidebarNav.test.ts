@@ -4,21 +4,15 @@ import { renderToStaticMarkup } from "react-dom/server";
 import { expect, test, vi } from "vitest";
 import { openReadySession } from "../../src/shell/readySession";
 import { defaultUserData, writeUserDataFile } from "../../src/stored/userData";
-import type { AccountRecord, UserData } from "../../src/types";
+import type { UserData } from "../../src/types";
 import { noDownloadActions, noLibraryActions, noPreviewActions } from "../../src/views/actions/soundActions";
 import Sidebar from "../../src/views/layout/Sidebar";
 import { ViewStore } from "../../src/views/state/ViewStore";
 import { ViewContext, type ViewServices } from "../../src/views/ViewContext";
 import { TestClock } from "../support/testClock";
+import { testAccount } from "../support/account";
 
-const me: AccountRecord = {
-  announcements: [],
-  app: { latest: "", updateUrl: "" },
-  email: "ana@example.com",
-  name: "Ana Lima",
-  watermark: false,
-  plan: { active: true, name: "Pro", expiresAt: null },
-};
+const me = testAccount();
 
 test("the sidebar's entries carry data-nav", async () => {
   const data: UserData = {

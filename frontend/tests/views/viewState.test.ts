@@ -5,17 +5,11 @@ import { buildPack, buildSound } from "../../src/api/records";
 import { repairFilters } from "../../src/stored/windowPlace";
 import { ViewStore, toastMs } from "../../src/views/state/ViewStore";
 import { initialViewState, viewReducer, type ViewAction, type ViewState } from "../../src/views/state/viewState";
-import type { AccountRecord, DownloadState, HistoryEntry, HostInfo, WindowPlace } from "../../src/types";
+import type { DownloadState, HistoryEntry, HostInfo, WindowPlace } from "../../src/types";
 import { TestClock } from "../support/testClock";
+import { testAccount } from "../support/account";
 
-const me: AccountRecord = {
-  announcements: [],
-  app: { latest: "", updateUrl: "" },
-  email: "ana@example.com",
-  name: "Ana Lima",
-  watermark: false,
-  plan: { active: true, name: "Pro", expiresAt: null },
-};
+const me = testAccount();
 const filters = repairFilters(undefined);
 const entry = (view: HistoryEntry["view"], type: "all" | "loop" = "all"): HistoryEntry => ({ view, filters: { ...filters, type } });
 const sound = buildSound({ id: "42", packId: 1, packName: "Midnight Trap", name: "kick 01", labels: [] })!;

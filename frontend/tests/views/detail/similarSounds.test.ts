@@ -1,17 +1,12 @@
 // "Similar sounds" through the real client: against a loopback server answering as each row says,
 // and against the real catalogue service with its demo catalogue.
-import { spawn, spawnSync, type ChildProcess } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
-import net from "node:net";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { afterAll, afterEach, beforeEach, describe, expect, test } from "vitest";
 import { BackendClient } from "../../../src/api/client";
 import { buildSound } from "../../../src/api/records";
 import { SimilarSounds } from "../../../src/views/detail/similarSounds";
 import type { Sound } from "../../../src/types";
 import { startApiServer, type ApiServer, type Reply } from "../../support/apiServer";
+import { startCatalogueService, type CatalogueService } from "../../support/catalogueService";
 
 const device = { deviceId: "page-tests-1", deviceName: "Page tests", token: "", appVersion: "0.4.0", os: "Linux" };
 const raw = (id: number, extra: Record<string, unknown> = {}) => ({ id, packId: 3, packName: "Dusty Keys", name: `keys ${id}`, type: "loop", category: "Keys / Rhodes", ...extra });
@@ -80,43 +75,12 @@ describe("against a loopback server", () => {
 });
 
 describe("against the real catalogue service", () => {
-  const catalogue = fileURLToPath(new URL("../../../../catalogue", import.meta.url));
-  const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-  let folder = "";
-  let service: ChildProcess | undefined;
-
-  async function freePort(): Promise<number> {
-    const probe = net.createServer();
-    await new Promise<void>((resolve) => probe.listen(0, "127.0.0.1", resolve));
-    const { port } = probe.address() as net.AddressInfo;
-    await new Promise<void>((resolve) => probe.close(() => resolve()));
-    return port;
-  }
-
-  afterAll(async () => {
-    if (service && service.exitCode === null) {
-      const exited = new Promise((resolve) => service!.once("exit", resolve));
-      service.kill("SIGTERM");
-      await exited;
-    }
-    if (folder !== "") rmSync(folder, { recursive: true, force: true });
-  });
+  let service: CatalogueService | undefined;
+  afterAll(() => service?.stop());
 
   test("a demo sound's similar sounds share its type and category and leave it out", async () => {
-    folder = mkdtempSync(join(tmpdir(), "velmoranth-similar-"));
-    const [apiPort, storagePort] = [await freePort(), await freePort()];
-    const env: NodeJS.ProcessEnv = { PATH: process.env.PATH, PYTHONPATH: catalogue, VELMORANTH_CATALOGUE_DATA: join(folder, "data"),
-      VELMORANTH_CATALOGUE_API_PORT: String(apiPort), VELMORANTH_CATALOGUE_STORAGE_PORT: String(storagePort) };
-    const seeded = spawnSync(python, ["-m", "velmoranth_catalogue", "seed"], { env, encoding: "utf8" });
-    expect(seeded.status, seeded.stderr).toBe(0);
-    const ready = join(folder, "ready");
-    service = spawn(python, ["-m", "velmoranth_catalogue", "serve", "--ready", ready], { env, stdio: "ignore" });
-    for (let i = 0; i < 300 && !existsSync(ready) && service.exitCode === null; i++) await new Promise((resolve) => setTimeout(resolve, 50));
-    expect(existsSync(ready)).toBe(true);
-
-    const client = new BackendClient(`http://127.0.0.1:${apiPort}`);
-    client.setLocalAccount(device);
-    client.setToken(await client.login("demo@velmoranth.invalid", "velmoranth-demo", { deviceName: device.deviceName }));
+    service = await startCatalogueService();
+    const client = await service.signedIn();
     const finder = new SimilarSounds({ similar: (id) => client.similar(id), samples: (q) => client.samples(q) });
     const all = (await client.samples({ limit: 100 })).samples;
     const sound = all.find((s) => s.category !== "" && all.filter((o) => o.category === s.category && o.loop === s.loop).length > 2)!;

@@ -30,6 +30,17 @@ export function barRect(bar: Bar, height: number, ratio: number): [number, numbe
   return [x, (full - h) / 2, w, h];
 }
 
+type Rect = [number, number, number, number];
+
+// Without peaks (the library keeps none) the row still shows where the sound is and how far it played:
+// a middle line, the played part first.
+export function flatLine(canvasWidth: number, canvasHeight: number, ratio: number, fraction: number | null): { played: Rect; rest: Rect } {
+  const thick = Math.max(1, Math.round(ratio));
+  const y = Math.floor((canvasHeight - thick) / 2);
+  const split = fraction === null ? 0 : Math.min(canvasWidth, Math.max(0, Math.round(fraction * canvasWidth)));
+  return { played: [0, y, split, thick], rest: [split, y, canvasWidth - split, thick] };
+}
+
 export function drawWave(
   context: CanvasRenderingContext2D,
   peaks: readonly number[],
@@ -41,7 +52,13 @@ export function drawWave(
 ): void {
   context.setTransform(1, 0, 0, 1, 0, 0);
   context.clearRect(0, 0, context.canvas.width, context.canvas.height);
-  if (drawsOutline(peaks.length, cssWidth)) drawOutline(context, peaks, cssWidth, cssHeight, ratio, fraction, colors);
+  if (peaks.length === 0) {
+    const line = flatLine(context.canvas.width, context.canvas.height, ratio, fraction);
+    context.fillStyle = colors.played;
+    context.fillRect(...line.played);
+    context.fillStyle = colors.rest;
+    context.fillRect(...line.rest);
+  } else if (drawsOutline(peaks.length, cssWidth)) drawOutline(context, peaks, cssWidth, cssHeight, ratio, fraction, colors);
   else drawBars(context, peaks, cssWidth, cssHeight, ratio, fraction, colors);
   if (fraction !== null) {
     context.fillStyle = colors.head;

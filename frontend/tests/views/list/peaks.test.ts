@@ -1,6 +1,6 @@
 // The waveform from the catalogue's peaks: decoding, the bars for a width, the played part and seeking.
 import { describe, expect, test } from "vitest";
-import { barRect, canvasSize } from "../../../src/views/waveform/drawWave";
+import { barRect, canvasSize, flatLine } from "../../../src/views/waveform/drawWave";
 import { decodePeaks, drawsOutline, isPlayed, outlinePoints, playedFraction, seekFraction, waveBars } from "../../../src/views/waveform/peaks";
 
 const encode = (bytes: number[]) => Buffer.from(bytes).toString("base64");
@@ -94,5 +94,15 @@ describe("wide waveforms", () => {
     const points = outlinePoints([0.2, 1, 0.4, 0], 1000);
     expect(points).toEqual([[0, 0.2], [125, 0.2], [375, 1], [625, 0.4], [875, 0], [1000, 0]]);
     expect(outlinePoints([], 1000)).toEqual([]);
+  });
+});
+
+describe("a sound without peaks", () => {
+  test.each([
+    ["not playing", 200, 60, 2, null, [0, 29, 0, 2], [0, 29, 200, 2]],
+    ["a quarter played", 200, 60, 2, 0.25, [0, 29, 50, 2], [50, 29, 150, 2]],
+    ["at its end", 100, 30, 1, 1, [0, 14, 100, 1], [100, 14, 0, 1]],
+  ])("%s: a middle line, the played part first", (_, width, height, ratio, fraction, played, rest) => {
+    expect(flatLine(width, height, ratio, fraction)).toEqual({ played, rest });
   });
 });

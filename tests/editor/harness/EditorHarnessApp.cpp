@@ -1,5 +1,6 @@
 #include "EditorHarness.h"
 #include "HarnessShell.h"
+#include "HarnessShellRoad.h"
 
 #include <cstdlib>
 #include <optional>
@@ -54,12 +55,19 @@ public:
         const auto catalogue = shellAt >= 0 && shellAt + 2 < args.size()
                              ? std::optional<ShellCatalogue> (ShellCatalogue (juce::File (args[shellAt + 2]), juce::File (args[shellAt + 1])))
                              : std::nullopt;
+        // "--road" with --shell's arguments runs the signed-in road instead of the shell's suite.
+        const bool road = args.contains ("--road");
 
-        juce::MessageManager::callAsync ([this, screenshot, dropTarget, catalogue, artefacts]
+        juce::MessageManager::callAsync ([this, screenshot, dropTarget, catalogue, artefacts, road]
         {
             int result = 1;
 
-            if (catalogue.has_value())
+            if (catalogue.has_value() && road)
+            {
+                RoadHarness harness (home, artefacts, *catalogue, dropTarget);
+                result = harness.run();
+            }
+            else if (catalogue.has_value())
             {
                 ShellHarness harness (home, artefacts, *catalogue);
                 result = harness.run();

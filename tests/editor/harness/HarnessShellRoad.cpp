@@ -7,6 +7,7 @@
 #include "store/CloudStore.h"
 
 #include <algorithm>
+#include <iostream>
 
 // The road's frame, its helpers, and its first steps: sign-in, the sounds view searched and
 // filtered, and a tempo-matched preview heard from the processor.
@@ -67,7 +68,7 @@ std::unique_ptr<VelmoranthProcessor> RoadHarness::makeProcessor() const
 
 int RoadHarness::run()
 {
-    report.section ("the catalogue service, its object storage on port 443 as the program's links need");
+    section ("the catalogue service, its object storage on port 443 as the program's links need");
 
     if (report.check ("the fixture's catalogue service is running", catalogue.isRunning())
         && report.check ("it serves its data again with the object storage on port 443", catalogue.serve ({ "STORAGE_PORT=443" }), catalogue.lastOutput()))
@@ -225,7 +226,7 @@ bool RoadHarness::chooseInSelect (const juce::String& selector, const juce::Stri
 
 double RoadHarness::lastClickMs()
 {
-    const auto value = juce::JSON::parse (evaluate ("window.__road.clicks.length ? window.__road.clicks[window.__road.clicks.length - 1].t : 0"));
+    const auto value = juce::JSON::fromString (evaluate ("window.__road.clicks.length ? window.__road.clicks[window.__road.clicks.length - 1].t : 0"));
     return (double) value;
 }
 
@@ -245,6 +246,7 @@ void RoadHarness::shots (const juce::String& name)
         return;
 
     // The smallest and the largest editor, then back to the size the road is driven at.
+    const auto started = juce::Time::getMillisecondCounter();
     const struct { int width, height; } sizes[] = { { 860, 560 }, { 7680, 4320 } };
     ++shotCount;
 
@@ -259,6 +261,17 @@ void RoadHarness::shots (const juce::String& name)
 
     editor->resize (1200, 760);
     editor->page().roundTrips (3);
+    std::cout << "        (screenshots took " << (juce::Time::getMillisecondCounter() - started) << " ms)" << std::endl;
+}
+
+void RoadHarness::section (const juce::String& title)
+{
+    // The time so far, so that a slow step shows in the log.
+    if (startedAt == 0)
+        startedAt = juce::Time::getMillisecondCounter();
+
+    std::cout << "        (at " << juce::String ((juce::Time::getMillisecondCounter() - startedAt) / 1000.0, 1) << " s)" << std::endl;
+    report.section (title);
 }
 
 void RoadHarness::addFigure (const juce::String& name, double value)
@@ -276,7 +289,7 @@ void RoadHarness::addFigure (const juce::String& name, double value)
 //==============================================================================
 bool RoadHarness::signIn()
 {
-    report.section ("1. sign-in, typed");
+    section ("1. sign-in, typed");
 
     if (! openEditor (*program) || ! report.check ("a fresh program shows the sign-in form", editor->waitForState ("signedOut"), describePage()))
         return false;
@@ -297,12 +310,12 @@ bool RoadHarness::signIn()
 
 bool RoadHarness::searchAndFilter()
 {
-    report.section ("2. the sounds view: a search typed, then key and BPM filters");
+    section ("2. the sounds view: a search typed, then key and BPM filters");
 
     if (! report.check ("the sidebar's entry is clicked", editor->click ("[data-nav=sounds]"))
         || ! waitPage ("document.querySelector('[data-role=sound-list]')?.dataset.kind === 'sounds'"
-                       " && document.querySelectorAll('[data-role=sound-list] [data-role=sound-row]').length > 20",
-                       "the sounds view lists the catalogue's sounds", 30000))
+                       " && Number(document.querySelector('[data-role=sound-list]').dataset.count) > 20",
+                       "the sounds view lists the catalogue's sounds", 30000, "document.querySelector('[data-role=sound-list]')?.dataset.count"))
         return false;
 
     report.check ("the search field is the sounds view's", juce::JSON::fromString (evaluate ("document.querySelector('[data-role=search]')?.placeholder ?? ''")).toString() == "Search sounds",
@@ -335,7 +348,7 @@ bool RoadHarness::searchAndFilter()
 
 bool RoadHarness::previewTempoMatched()
 {
-    report.section ("3. a preview matched to 120 BPM, fetched from the service");
+    section ("3. a preview matched to 120 BPM, fetched from the service");
 
     if (evaluate ("document.querySelector('[data-role=play-sync]')?.checked") != "true")
         report.check ("\"Sync\" is clicked", editor->click ("[data-role=play-sync]"));
@@ -361,7 +374,7 @@ bool RoadHarness::previewTempoMatched()
     if (! playing)
         return false;
 
-    const auto shown = juce::JSON::parse (evaluate ("window.__road.player.find(p => p.state === 'playing' && p.id === " + literal (chordsAm) + ")?.t ?? 0"));
+    const auto shown = juce::JSON::fromString (evaluate ("window.__road.player.find(p => p.state === 'playing' && p.id === " + literal (chordsAm) + ")?.t ?? 0"));
     addFigure ("click to \"playing\", preview fetched from the catalogue service (ms)", (double) shown - clicked);
     report.check ("its row shows it playing", evaluate ("document.querySelector(" + literal (rowOf (chordsAm)) + ")?.dataset.playing") == "\"1\"");
 
@@ -385,7 +398,7 @@ bool RoadHarness::previewTempoMatched()
 
 void RoadHarness::measureCachedClicks()
 {
-    report.section ("the click on a row whose preview is cached, to the processor's first audible block");
+    section ("the click on a row whose preview is cached, to the processor's first audible block");
     auto& store = program->getCloudStore();
     report.check ("the loop's preview is cached now", store.hasPlayableCopy (chordsAm));
     const auto playerIs = [this] (const juce::String& state)
@@ -423,7 +436,7 @@ void RoadHarness::measureCachedClicks()
     {
         program->stopPreview();
         HarnessDesktop::pump (300);
-        const auto called = (double) juce::JSON::parse (evaluate ("(t => (window.velmoranthPage.callNative('play', " + literal (chordsAm)
+        const auto called = (double) juce::JSON::fromString (evaluate ("(t => (window.velmoranthPage.callNative('play', " + literal (chordsAm)
                                                                   + "), t))(performance.timeOrigin + performance.now())"));
 
         if (HarnessDesktop::waitFor ([&] { return audio->firstAudibleAfter (called).has_value(); }, 5000))

@@ -63,6 +63,7 @@ private:
     juce::StringArray dragRowToTarget (const juce::String& id, bool expectDrop);
     bool hears (double fromMs, double forMs, const juce::String& what);
     void shots (const juce::String& name);
+    void section (const juce::String& title);
     juce::String describePage();
     std::unique_ptr<VelmoranthProcessor> makeProcessor() const;
 
@@ -83,6 +84,7 @@ private:
     juce::Rectangle<int> targetArea;
     std::vector<Figure> figures;
     juce::String chordsAm, chordsC, tablaNa, tablaGroove80;
-    juce::StringArray bulkIds;
+    juce::StringArray bulkIds, fetchedIds;
     int shotCount = 0;
+    juce::uint32 startedAt = 0;
 };

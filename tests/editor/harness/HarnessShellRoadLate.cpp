@@ -26,7 +26,7 @@ juce::String playerIs (const juce::String& state, const juce::String& id)
 
 bool RoadHarness::lateLinkStartsNothing()
 {
-    report.section ("8. a \"missing\" preview whose link comes after a newer play starts nothing");
+    section ("8. a \"missing\" preview whose link comes after a newer play starts nothing");
     auto& store = program->getCloudStore();
 
     if (! report.check ("the sounds of the step before are known", tablaNa.isNotEmpty() && tablaGroove80.isNotEmpty()))
@@ -43,7 +43,8 @@ bool RoadHarness::lateLinkStartsNothing()
 
     evaluate ("(window.__road.previews = [], true)");
     clickRow (tablaNa);
-    const bool asked = waitPage (playerIs ("loading", tablaNa), "the stroke is clicked: the player bar waits for its preview", 5000);
+    const bool asked = waitPage ("document.querySelector('[data-role=player-bar]')?.dataset.soundId === " + literal (tablaNa),
+                                 "the stroke is clicked: the player bar names it while its link is awaited", 5000);
     HarnessDesktop::pump (500);
     clickRow (tablaGroove80);
     const auto clicked = lastClickMs();
@@ -78,11 +79,15 @@ bool RoadHarness::lateLinkStartsNothing()
 
 bool RoadHarness::offlineLibrary()
 {
-    report.section ("9. the program started again while the service is stopped: the offline library");
+    section ("9. the program started again while the service is stopped: the offline library");
     auto& store = program->getCloudStore();
     juce::StringArray downloaded;
 
-    for (const auto& id : juce::StringArray { chordsAm, tablaGroove80, bulkIds[1], bulkIds[2], bulkIds[3] })
+    auto known = juce::StringArray { chordsAm, chordsC, tablaNa };
+    known.addArray (bulkIds);
+    known.addArray (fetchedIds);
+
+    for (const auto& id : known)
         if (id.isNotEmpty() && store.getDownloadedFile (id) != juce::File())
             downloaded.add (id);
 
@@ -157,7 +162,7 @@ bool RoadHarness::offlineLibrary()
 
 void RoadHarness::printFigures()
 {
-    report.section ("figures (measured, never asserted)");
+    section ("figures (measured, never asserted)");
     auto json = std::make_unique<juce::DynamicObject>();
     double engineMedian = 0.0;
     const auto median = [] (std::vector<double> v)

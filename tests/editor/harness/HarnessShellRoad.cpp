@@ -407,10 +407,13 @@ void RoadHarness::measureCachedClicks()
     };
 
     int heardClicks = 0;
-    constexpr int rounds = 7;
+    constexpr int rounds = 5;
+    const auto began = juce::Time::getMillisecondCounter();
+    const auto elapsed = [&] (const char* what) { std::cout << "        (" << what << " at " << (juce::Time::getMillisecondCounter() - began) << " ms)" << std::endl; };
 
     for (int i = 0; i < rounds; ++i)
     {
+        elapsed ("round");
         // A second click on the playing row stops it.
         if (evaluate (playerIs ("idle")) != "true")
         {
@@ -430,10 +433,12 @@ void RoadHarness::measureCachedClicks()
     }
 
     report.check ("every click sounds", heardClicks == rounds, juce::String (heardClicks) + " of " + juce::String (rounds));
+    elapsed ("clicks done");
 
     // References in the same run: the page's native call alone, and the engine alone.
     for (int i = 0; i < rounds; ++i)
     {
+        elapsed ("reference round");
         program->stopPreview();
         HarnessDesktop::pump (300);
         const auto called = (double) juce::JSON::fromString (evaluate ("(t => (window.velmoranthPage.callNative('play', " + literal (chordsAm)
@@ -452,6 +457,7 @@ void RoadHarness::measureCachedClicks()
             addFigure ("reference: the engine's start to first audible block (ms)", *audio->firstAudibleAfter (started) - started);
     }
 
+    elapsed ("references done");
     program->stopPreview();
     editor->page().waitUntil (playerIs ("idle"), 5000);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <thread>
 
 namespace
@@ -13,9 +14,9 @@ namespace
 constexpr double outputRate = 48000.0;
 constexpr double soundSeconds = 8.0;
 constexpr double warmUpSeconds = 0.5;
-// Audio timed per repetition; with the warm-up it stays inside the sound, so the plain path,
-// which does not loop, plays to the end of the timed run.
-constexpr double timedSeconds = 6.0;
+// Audio timed per repetition, in real time; with the warm-up it stays inside the sound, so the
+// plain path, which does not loop, plays to the end of the timed run.
+constexpr double timedSeconds = 3.0;
 constexpr int blockSizes[] = { 128, 512 };
 
 // Goals for the stretched path's median cost, as a fraction of the block's budget.
@@ -63,6 +64,13 @@ double secondsSince (Clock::time_point start)
     return std::chrono::duration<double> (Clock::now() - start).count();
 }
 
+double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
 double quantile (std::vector<double> v, double q)
 {
     if (v.empty())
@@ -74,7 +82,8 @@ double quantile (std::vector<double> v, double q)
 }
 
 // One iteration is one block. Each block is timed on its own, so that the worst blocks can be
-// reported beside the mean.
+// reported beside the mean. Blocks come at the pace of real time, as a host calls them: the
+// player's own thread renders the stretched preview ahead between them.
 void processBlockBench (benchmark::State& state, Path path, int block)
 {
     const double budget = block / outputRate;
@@ -111,16 +120,26 @@ void processBlockBench (benchmark::State& state, Path path, int block)
         processor.processBlock (buffer, midi);
     }
 
+    const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (budget));
+    auto next = Clock::now();
+
     for (int i = blocksFor (warmUpSeconds, block); --i >= 0;)
+    {
+        std::this_thread::sleep_until (next);
+        next += period;
         processor.processBlock (buffer, midi);
+    }
 
     std::vector<double> times;
     times.reserve ((size_t) state.max_iterations);
     double total = 0.0;
     int silentFrames = 0;
+    const double cpuBefore = processCpuSeconds();
 
     for (auto _ : state)
     {
+        std::this_thread::sleep_until (next);
+        next += period;
         const auto start = Clock::now();
         processor.processBlock (buffer, midi);
         const double elapsed = secondsSince (start);
@@ -130,6 +149,8 @@ void processBlockBench (benchmark::State& state, Path path, int block)
         total += elapsed;
         silentFrames += benchaudio::countSilentFrames (buffer, block);
     }
+
+    const double allThreads = (processCpuSeconds() - cpuBefore) / (double) times.size() / budget;
 
     if (! processor.getPreviewState().playing)
     {
@@ -149,12 +170,14 @@ void processBlockBench (benchmark::State& state, Path path, int block)
     state.counters["peak_fraction"] = peak;
     state.counters["first_block_fraction"] = first;
     state.counters["silent_frames"] = silentFrames;
+    state.counters["all_threads_fraction"] = allThreads;
 
     benchrun::record (key (path, block, "fraction"), fraction);
     benchrun::record (key (path, block, "p99"), p99);
     benchrun::record (key (path, block, "peak"), peak);
     benchrun::record (key (path, block, "first"), first);
     benchrun::record (key (path, block, "silent"), silentFrames);
+    benchrun::record (key (path, block, "all"), allThreads);
 }
 } // namespace
 
@@ -222,8 +245,9 @@ void printPreviewSummary (std::FILE* out)
     }
 
     std::fprintf (out, "\n  Worst blocks (median over repetitions of each run's 99th percentile / slowest block),\n"
-                       "  the first block after startPreview, and output frames that were exactly silent:\n\n");
-    std::fprintf (out, "  %-18s %-10s %-10s %-12s %s\n", "run", "p99", "peak", "first block", "silent frames (max)");
+                       "  the first block after startPreview, output frames that were exactly silent, and the CPU time of\n"
+                       "  the whole process per block (the player's own thread included):\n\n");
+    std::fprintf (out, "  %-18s %-10s %-10s %-12s %-20s %s\n", "run", "p99", "peak", "first block", "silent frames (max)", "all threads");
 
     for (auto path : { Path::plain, Path::stretched })
     {
@@ -233,11 +257,12 @@ void printPreviewSummary (std::FILE* out)
                 continue;
 
             const auto name = std::string (pathName (path)) + "/" + std::to_string (block);
-            std::fprintf (out, "  %-18s %-10s %-10s %-12s %s\n", name.c_str(),
+            std::fprintf (out, "  %-18s %-10s %-10s %-12s %-20s %s\n", name.c_str(),
                           percent (median (key (path, block, "p99"))).c_str(),
                           percent (median (key (path, block, "peak"))).c_str(),
                           percent (median (key (path, block, "first")), 1).c_str(),
-                          benchrun::number (benchrun::maximum (key (path, block, "silent")), 0).c_str());
+                          benchrun::number (benchrun::maximum (key (path, block, "silent")), 0).c_str(),
+                          percent (median (key (path, block, "all"))).c_str());
         }
     }
 }

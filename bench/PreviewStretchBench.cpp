@@ -377,19 +377,37 @@ void resamplerBench (benchmark::State& state, const ResamplerCandidate& candidat
 // Starts and seeks in a paced loop, as a host's audio thread would see them.
 using Clock = std::chrono::steady_clock;
 
-std::string pacedKey (bool threaded, int blockSize, const char* what)
+// ahead: the priming thread also renders ahead (the player as shipped); thread: it only primes,
+// and the audio thread renders every block; inrender: priming too happens in the block.
+enum class Priming { ahead, thread, inrender };
+constexpr Priming primings[] = { Priming::ahead, Priming::thread, Priming::inrender };
+
+const char* primingName (Priming p)
 {
-    return std::string ("paced/") + (threaded ? "thread" : "inrender") + "/" + std::to_string (blockSize) + "/" + what;
+    return p == Priming::ahead ? "ahead" : (p == Priming::thread ? "thread" : "inrender");
 }
 
-void pacedBench (benchmark::State& state, bool threaded, int blockSize, int events)
+std::string pacedKey (Priming priming, int blockSize, const char* what)
+{
+    return std::string ("paced/") + primingName (priming) + "/" + std::to_string (blockSize) + "/" + what;
+}
+
+double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+void pacedBench (benchmark::State& state, Priming priming, int blockSize, int events)
 {
     auto sound = std::make_shared<velmoranth::Sound>();
     sound->buffer.makeCopyOf (partialSignal());
     sound->sampleRate = soundRate;
 
     PreviewPlayer player;
-    player.primeInsideRender (! threaded);
+    player.primeInsideRender (priming == Priming::inrender);
+    player.renderAhead (priming == Priming::ahead);
     player.prepare (outputRate, blockSize);
     PlayOptions options { 100.0, 125.0, 3.0, true, false };
 
@@ -400,9 +418,13 @@ void pacedBench (benchmark::State& state, bool threaded, int blockSize, int even
     juce::Random random (42);
 
     std::vector<double> eventBlocks, steadyBlocks, eventCpu, steadyCpu;
+    std::vector<double> restartLatency;
+    double audioCpu = 0.0, processCpu = 0.0;
+    int silentBlocks = 0;
 
     for (auto _ : state)
     {
+        const double p0 = processCpuSeconds();
         player.start (sound, options, false);
         auto next = Clock::now();
 
@@ -413,6 +435,9 @@ void pacedBench (benchmark::State& state, bool threaded, int blockSize, int even
                 player.start (sound, options, false);
             else
                 player.seek (random.nextDouble());
+
+            // A restart drops what played: how long until the new start sounds.
+            int sounding = e % 4 == 0 ? -1 : 0;
 
             for (int b = 0; b < blocksPerEvent; ++b)
             {
@@ -427,11 +452,29 @@ void pacedBench (benchmark::State& state, bool threaded, int blockSize, int even
                 const double t = std::chrono::duration<double> (Clock::now() - t0).count() / budget;
                 (b < 2 ? eventBlocks : steadyBlocks).push_back (t);
                 (b < 2 ? eventCpu : steadyCpu).push_back (c);
+                audioCpu += c;
+
+                if (sounding < 0 && out.getMagnitude (0, 0, blockSize) >= 1.0e-3f)
+                {
+                    sounding = 1;
+                    restartLatency.push_back (b * budget);
+                }
+
+                // Steady blocks play something whichever way the preview is primed.
+                if (b >= 2 && out.getMagnitude (0, 0, blockSize) < 1.0e-3f)
+                    ++silentBlocks;
             }
+
+            if (sounding < 0)
+                restartLatency.push_back (blocksPerEvent * budget);
         }
+
+        processCpu = processCpuSeconds() - p0;
     }
 
     player.stop();
+    benchrun::record (pacedKey (priming, blockSize, "herepieces"), (double) player.getPiecesRenderedOnAudioThread());
+    benchrun::record (pacedKey (priming, blockSize, "without"), (double) player.getSamplesWentWithout());
 
     auto quantile = [] (std::vector<double> v, double q)
     {
@@ -446,16 +489,104 @@ void pacedBench (benchmark::State& state, bool threaded, int blockSize, int even
     state.counters["worst_event_block"] = worst;
     state.counters["p99_event_block"] = quantile (eventBlocks, 0.99);
     state.counters["median_block"] = quantile (all, 0.5);
-    benchrun::record (pacedKey (threaded, blockSize, "worst"), worst);
-    benchrun::record (pacedKey (threaded, blockSize, "p99"), quantile (eventBlocks, 0.99));
-    benchrun::record (pacedKey (threaded, blockSize, "median"), quantile (all, 0.5));
-    benchrun::record (pacedKey (threaded, blockSize, "steadyworst"), quantile (steadyBlocks, 1.0));
-    benchrun::record (pacedKey (threaded, blockSize, "events"), events);
+    benchrun::record (pacedKey (priming, blockSize, "worst"), worst);
+    benchrun::record (pacedKey (priming, blockSize, "p99"), quantile (eventBlocks, 0.99));
+    benchrun::record (pacedKey (priming, blockSize, "median"), quantile (all, 0.5));
+    benchrun::record (pacedKey (priming, blockSize, "steadyworst"), quantile (steadyBlocks, 1.0));
+    benchrun::record (pacedKey (priming, blockSize, "events"), events);
     // The thread's own CPU time per block leaves out the time other programs of a shared machine
     // took the core away.
-    benchrun::record (pacedKey (threaded, blockSize, "cpuworst"), quantile (eventCpu, 1.0));
-    benchrun::record (pacedKey (threaded, blockSize, "cpup99"), quantile (eventCpu, 0.99));
-    benchrun::record (pacedKey (threaded, blockSize, "cpusteadyworst"), quantile (steadyCpu, 1.0));
+    benchrun::record (pacedKey (priming, blockSize, "cpuworst"), quantile (eventCpu, 1.0));
+    benchrun::record (pacedKey (priming, blockSize, "cpup99"), quantile (eventCpu, 0.99));
+    benchrun::record (pacedKey (priming, blockSize, "cpusteadyworst"), quantile (steadyCpu, 1.0));
+    benchrun::record (pacedKey (priming, blockSize, "cpusteadyp99"), quantile (steadyCpu, 0.99));
+    // What the whole process spent (the priming thread's work included), per block, beside the
+    // audio thread's share of it.
+    const auto blocks = (double) (eventCpu.size() + steadyCpu.size());
+    benchrun::record (pacedKey (priming, blockSize, "cpuaudio"), audioCpu / blocks);
+    benchrun::record (pacedKey (priming, blockSize, "cpuall"), processCpu / budget / blocks);
+    benchrun::record (pacedKey (priming, blockSize, "silent"), silentBlocks);
+    benchrun::record (pacedKey (priming, blockSize, "startmedian"), 1000.0 * quantile (restartLatency, 0.5));
+    benchrun::record (pacedKey (priming, blockSize, "startworst"), 1000.0 * quantile (restartLatency, 1.0));
+}
+
+// Steady play in real time, no starts or seeks: the cost of each block on the audio thread (its
+// peaks are the library's hops), and the whole process's.
+constexpr double steadySeconds = 6.0;
+
+void steadyBench (benchmark::State& state, Priming priming, int blockSize)
+{
+    auto sound = std::make_shared<velmoranth::Sound>();
+    sound->buffer.makeCopyOf (partialSignal());
+    sound->sampleRate = soundRate;
+
+    PreviewPlayer player;
+    player.renderAhead (priming == Priming::ahead);
+    player.prepare (outputRate, blockSize);
+    const PlayOptions options { 100.0, 125.0, 3.0, true, false };
+
+    juce::AudioBuffer<float> out (2, blockSize);
+    const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / outputRate));
+    const double budget = blockSize / outputRate;
+    const int blocks = (int) (steadySeconds * outputRate / blockSize);
+    std::vector<double> cpu;
+    cpu.reserve ((size_t) blocks);
+    double processCpu = 0.0;
+    int silent = 0;
+
+    for (auto _ : state)
+    {
+        player.start (sound, options, false);
+        auto next = Clock::now();
+
+        // Until it sounds, then half a second more before the timing starts.
+        for (int b = 0, after = -1; after < (int) (0.5 * outputRate / blockSize) && b < 10000; ++b)
+        {
+            std::this_thread::sleep_until (next);
+            next += period;
+            out.clear();
+            player.render (out, blockSize, {});
+
+            if (after >= 0 || out.getMagnitude (0, 0, blockSize) >= 1.0e-3f)
+                ++after;
+        }
+
+        const double p0 = processCpuSeconds();
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            std::this_thread::sleep_until (next);
+            next += period;
+            out.clear();
+            const double c0 = threadCpuSeconds();
+            player.render (out, blockSize, {});
+            cpu.push_back ((threadCpuSeconds() - c0) / budget);
+            silent += out.getMagnitude (0, 0, blockSize) < 1.0e-3f ? 1 : 0;
+        }
+
+        processCpu = processCpuSeconds() - p0;
+    }
+
+    player.stop();
+
+    std::vector<double> sorted (cpu);
+    std::sort (sorted.begin(), sorted.end());
+    auto at = [&] (double q) { return sorted.empty() ? 0.0 : sorted[(size_t) std::min ((double) sorted.size() - 1.0, q * (double) sorted.size())]; };
+    double mean = 0.0;
+
+    for (auto c : cpu)
+        mean += c / (double) cpu.size();
+
+    const auto key = [&] (const char* what) { return std::string ("steady/") + primingName (priming) + "/" + std::to_string (blockSize) + "/" + what; };
+    state.counters["cpu_median"] = at (0.5);
+    state.counters["cpu_worst"] = at (1.0);
+    benchrun::record (key ("median"), at (0.5));
+    benchrun::record (key ("mean"), mean);
+    benchrun::record (key ("p99"), at (0.99));
+    benchrun::record (key ("worst"), at (1.0));
+    benchrun::record (key ("all"), processCpu / budget / (double) blocks);
+    benchrun::record (key ("silent"), silent);
+    benchrun::record (key ("herepieces"), (double) player.getPiecesRenderedOnAudioThread());
 }
 } // namespace
 
@@ -481,12 +612,19 @@ void registerPreviewStretchBenchmarks (const benchrun::Settings& settings)
     // Real time: one run each, however many repetitions the others get.
     for (int blockSize : { 128, 512 })
     {
-        for (bool threaded : { true, false })
+        for (auto priming : primings)
         {
-            const int events = threaded ? 1000 : 200;
-            const auto name = std::string ("PacedStartsAndSeeks/") + (threaded ? "thread" : "inrender") + "/block:"
+            const int events = priming == Priming::inrender ? 200 : 1000;
+            const auto name = std::string ("PacedStartsAndSeeks/") + primingName (priming) + "/block:"
                             + std::to_string (blockSize);
-            benchmark::RegisterBenchmark (name.c_str(), [=] (benchmark::State& s) { pacedBench (s, threaded, blockSize, events); })
+            benchmark::RegisterBenchmark (name.c_str(), [=] (benchmark::State& s) { pacedBench (s, priming, blockSize, events); })
+                ->Iterations (1)->Repetitions (1)->Unit (benchmark::kSecond);
+        }
+
+        for (auto priming : { Priming::ahead, Priming::thread })
+        {
+            const auto name = std::string ("PacedSteady/") + primingName (priming) + "/block:" + std::to_string (blockSize);
+            benchmark::RegisterBenchmark (name.c_str(), [=] (benchmark::State& s) { steadyBench (s, priming, blockSize); })
                 ->Iterations (1)->Repetitions (1)->Unit (benchmark::kSecond);
         }
     }
@@ -535,24 +673,66 @@ void printPreviewStretchSummary (std::FILE* out)
 
     std::fprintf (out, "\n  Starts and seeks in a paced loop (PreviewPlayer::render, +3 st, tempo x1.25), as a fraction of the block's budget:\n");
     std::fprintf (out, "  Wall-clock time of each block, and (cpu) the thread's own CPU time, which leaves out preemption.\n");
-    std::fprintf (out, "  %-22s %-8s %-10s %-12s %-12s %-14s %-12s %-12s %s\n", "run", "events", "median", "event p99", "event worst",
-                  "steady worst", "cpu p99", "cpu worst", "cpu steady worst");
+    std::fprintf (out, "  rendered ahead: as shipped; priming thread: it only primes, the audio thread renders; primed in block: no thread.\n");
+    std::fprintf (out, "  cpu audio / all: the audio thread's mean, and the whole process's (the priming thread's work too); silent: steady\n"
+                       "  blocks without output; restart: from a restart to its first sounding block, median / worst.\n");
+    std::fprintf (out, "  %-22s %-7s %-9s %-10s %-11s %-12s %-9s %-10s %-11s %-13s %-10s %-10s %-7s %-12s %-7s %s\n", "run", "events", "median",
+                  "event p99", "event worst", "steady worst", "cpu p99", "cpu worst", "cpu st. p99", "cpu st. worst",
+                  "cpu audio", "cpu all", "silent", "restart ms", "pieces", "went without");
+
+    auto name = [] (Priming p)
+    {
+        return p == Priming::ahead ? "rendered ahead" : (p == Priming::thread ? "priming thread" : "primed in block");
+    };
 
     for (int blockSize : { 128, 512 })
-        for (bool threaded : { true, false })
+        for (auto priming : primings)
         {
-            if (! median (pacedKey (threaded, blockSize, "worst")).has_value())
+            if (! median (pacedKey (priming, blockSize, "worst")).has_value())
                 continue;
 
-            const auto name = std::string (threaded ? "priming thread" : "primed in block") + "/" + std::to_string (blockSize);
-            std::fprintf (out, "  %-22s %-8s %-10s %-12s %-12s %-14s %-12s %-12s %s\n", name.c_str(),
-                          number (median (pacedKey (threaded, blockSize, "events")), 0).c_str(),
-                          benchrun::percent (median (pacedKey (threaded, blockSize, "median"))).c_str(),
-                          benchrun::percent (median (pacedKey (threaded, blockSize, "p99"))).c_str(),
-                          benchrun::percent (median (pacedKey (threaded, blockSize, "worst"))).c_str(),
-                          benchrun::percent (median (pacedKey (threaded, blockSize, "steadyworst"))).c_str(),
-                          benchrun::percent (median (pacedKey (threaded, blockSize, "cpup99"))).c_str(),
-                          benchrun::percent (median (pacedKey (threaded, blockSize, "cpuworst"))).c_str(),
-                          benchrun::percent (median (pacedKey (threaded, blockSize, "cpusteadyworst"))).c_str());
+            auto at = [&] (const char* what) { return median (pacedKey (priming, blockSize, what)); };
+            const auto run = std::string (name (priming)) + "/" + std::to_string (blockSize);
+            std::fprintf (out, "  %-22s %-7s %-9s %-10s %-11s %-12s %-9s %-10s %-11s %-13s %-10s %-10s %-7s %-12s %-7s %s\n", run.c_str(),
+                          number (at ("events"), 0).c_str(), benchrun::percent (at ("median")).c_str(),
+                          benchrun::percent (at ("p99")).c_str(), benchrun::percent (at ("worst")).c_str(),
+                          benchrun::percent (at ("steadyworst")).c_str(), benchrun::percent (at ("cpup99")).c_str(),
+                          benchrun::percent (at ("cpuworst")).c_str(), benchrun::percent (at ("cpusteadyp99")).c_str(),
+                          benchrun::percent (at ("cpusteadyworst")).c_str(), benchrun::percent (at ("cpuaudio")).c_str(),
+                          benchrun::percent (at ("cpuall")).c_str(), number (at ("silent"), 0).c_str(),
+                          (number (at ("startmedian"), 1) + " / " + number (at ("startworst"), 1)).c_str(),
+                          number (at ("herepieces"), 0).c_str(), number (at ("without"), 0).c_str());
         }
+
+    std::fprintf (out, "\n  Steady play in real time (%.0f s, no starts or seeks), the audio thread's CPU time per block and the whole\n"
+                       "  process's mean, as a fraction of the block's budget; pieces: output pieces the audio thread rendered itself:\n", steadySeconds);
+    std::fprintf (out, "  %-22s %-9s %-9s %-9s %-9s %-9s %-7s %s\n", "run", "median", "mean", "p99", "worst", "all", "silent", "pieces");
+
+    for (int blockSize : { 128, 512 })
+        for (auto priming : { Priming::ahead, Priming::thread })
+        {
+            const auto key = [&] (const char* what) { return std::string ("steady/") + primingName (priming) + "/" + std::to_string (blockSize) + "/" + what; };
+
+            if (! median (key ("median")).has_value())
+                continue;
+
+            const auto run = std::string (name (priming)) + "/" + std::to_string (blockSize);
+            std::fprintf (out, "  %-22s %-9s %-9s %-9s %-9s %-9s %-7s %s\n", run.c_str(), benchrun::percent (median (key ("median"))).c_str(),
+                          benchrun::percent (median (key ("mean"))).c_str(), benchrun::percent (median (key ("p99"))).c_str(),
+                          benchrun::percent (median (key ("worst"))).c_str(), benchrun::percent (median (key ("all"))).c_str(),
+                          number (median (key ("silent")), 0).c_str(), number (median (key ("herepieces")), 0).c_str());
+        }
+
+    // The worst block at start and seek as shipped, beside the two references of the same run.
+    for (int blockSize : { 128, 512 })
+    {
+        const auto ahead = median (pacedKey (Priming::ahead, blockSize, "cpuworst"));
+        const auto thread = median (pacedKey (Priming::thread, blockSize, "cpuworst"));
+        const auto inrender = median (pacedKey (Priming::inrender, blockSize, "cpuworst"));
+
+        if (ahead && thread && inrender && *thread > 0.0 && *inrender > 0.0)
+            std::fprintf (out, "  %d: cpu worst at start and seek, rendered ahead / priming thread %s x, / primed in block %s x (goal 25 %%: %s)\n",
+                          blockSize, number (*ahead / *thread).c_str(), number (*ahead / *inrender).c_str(),
+                          *ahead <= 0.25 ? "within" : "OVER");
+    }
 }

@@ -9,6 +9,14 @@ using velmoranth::Sound;
 namespace
 {
 bool validRate (double rate) { return std::isfinite (rate) && rate > 0.0; }
+
+// How much output the priming thread keeps rendered ahead of the audio thread: enough to ride out
+// a priming (a few ms) and the scheduler, little enough that a change of tempo is taken up soon.
+constexpr double aheadSeconds = 0.05;
+// Output a lane has rendered before it is handed over, in pieces.
+constexpr int prefillPieces = 2;
+// How much faster or slower a lane reads its input while it takes up input it owes.
+constexpr double catchUpRate = 0.05;
 }
 
 //==============================================================================
@@ -51,6 +59,13 @@ void PreviewPlayer::prepare (double rate, int newBlockSize)
     reshape (fadeBuffer, 2, blockSize);
     fadeLength = juce::jmax (32, (int) std::lround (0.005 * sampleRate));
 
+    // Rendered in pieces of one block, so that the audio thread rendering for itself (and the
+    // tests that step block by block) gives what it always gave.
+    pieceLength = blockSize;
+    aheadTarget = juce::jmax (2 * pieceLength, (int) std::lround (aheadSeconds * sampleRate));
+    pieceSlots = (aheadTarget + pieceLength - 1) / pieceLength + 2;
+    aheadAsked = false;
+
     // The library at unity pitch with the pitch and rate change outside it: it costs about half,
     // allocates nothing when the pitch changes, and takes any factor a sound and output rate give.
     constexpr auto engine = TimeStretcher::Engine::outerResampler;
@@ -71,6 +86,14 @@ void PreviewPlayer::prepare (double rate, int newBlockSize)
             stretcher->reset();
         }
 
+        lane.ahead.setSize (2, pieceSlots * pieceLength, false, true, false);
+        lane.ahead.clear();
+        lane.aheadChannels[0] = lane.ahead.getWritePointer (0);
+        lane.aheadChannels[1] = lane.ahead.getWritePointer (1);
+        lane.pieceRates.assign ((size_t) pieceSlots, 0.0);
+        lane.written = lane.taken = 0;
+        lane.skip = 0;
+        lane.busy = false;
         lane.state = laneFree;
     }
 
@@ -270,14 +293,15 @@ void PreviewPlayer::postRequest (double position, double g, double transpose, ju
         return;
     }
 
-    // Tests: primed here and now.
+    // Primed here and now, with this thread's own input buffer: the priming thread may still be
+    // at work on what it was asked before the host went offline.
     for (auto& lane : lanes)
     {
         int expected = laneFree;
 
         if (lane.state.compare_exchange_strong (expected, lanePriming))
         {
-            primeLane (lane, readRequest(), *sound, primerBuffer);
+            primeLane (lane, readRequest(), *sound, inputBuffer, 0);
             lane.state.store (laneReady, std::memory_order_release);
             primedUpTo = requestCounter;
             return;
@@ -325,8 +349,14 @@ void PreviewPlayer::primerLoop()
         {
             const auto r = readRequest();
 
+            // With nothing to prime, the lanes that play are rendered ahead.
             if (r.serial == done)
+            {
+                if (renderLanesAhead (done))
+                    continue;
+
                 break;
+            }
 
             std::shared_ptr<Sound> s;
 
@@ -367,12 +397,77 @@ void PreviewPlayer::primerLoop()
                 continue;
             }
 
-            primeLane (*lane, r, *s, primerBuffer);
+            primeLane (*lane, r, *s, primerBuffer, renderAheadOn ? prefillPieces : 0);
             lane->state.store (laneReady, std::memory_order_release);
             done = r.serial;
             primedUpTo = done;
         }
     }
+}
+
+bool PreviewPlayer::renderLanesAhead (juce::uint64 done)
+{
+    // Cleared first: an ask that comes while this runs wakes the thread once more.
+    aheadAsked = false;
+
+    if (! renderAheadOn || primeOnRenderThread)
+        return false;
+
+    std::shared_ptr<Sound> s;
+    juce::uint64 serial = 0;
+
+    {
+        const std::scoped_lock sl (primerSoundMutex);
+        s = primerSound;
+        serial = primerSoundSerial;
+    }
+
+    if (s == nullptr)
+        return false;
+
+    const std::scoped_lock primerLock (primerMutex);
+    bool rendered = false;
+
+    for (auto& lane : lanes)
+    {
+        auto plays = [&lane]
+        {
+            const int state = lane.state.load (std::memory_order_acquire);
+            return state == laneActive || state == laneReady;
+        };
+
+        if (lane.soundSerial != serial)
+            continue;
+
+        const auto room = (juce::int64) lane.ahead.getNumSamples() - pieceLength;
+
+        while (plays() && aheadOf (lane) < juce::jmin ((juce::int64) aheadTarget, room + 1))
+        {
+            // A new request is primed first. Once render does the rendering itself (the host went
+            // offline), this stops: the two would take turns at the lane, and each time render
+            // found it held it would go without.
+            if (quit || request.serial.load (std::memory_order_acquire) != done)
+                return true;
+
+            if (primeOnRenderThread)
+                return false;
+
+            // The audio thread is rendering it for itself just now.
+            if (lane.busy.exchange (true, std::memory_order_acquire))
+                break;
+
+            renderPiece (lane, *s, primerBuffer, lane.rate.load (std::memory_order_relaxed), lane.loop);
+            lane.busy.store (false, std::memory_order_release);
+            rendered = true;
+        }
+    }
+
+    return rendered;
+}
+
+juce::int64 PreviewPlayer::aheadOf (const Lane& lane) const
+{
+    return lane.written.load (std::memory_order_acquire) - lane.taken.load (std::memory_order_acquire);
 }
 
 void PreviewPlayer::waitUntilPrimed() const
@@ -383,8 +478,31 @@ void PreviewPlayer::waitUntilPrimed() const
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 }
 
-bool PreviewPlayer::primeLane (Lane& lane, const RequestCopy& r, const Sound& s, juce::AudioBuffer<float>& buffer)
+void PreviewPlayer::waitUntilRenderedAhead() const
 {
+    for (int tries = 0; tries < 20000; ++tries)
+    {
+        {
+            const juce::SpinLock::ScopedLockType sl (lock);
+
+            if (primeOnRenderThread || ! renderAheadOn || active == nullptr || sound == nullptr
+                || aheadOf (*active) >= aheadTarget / 2)
+                return;
+        }
+
+        std::this_thread::sleep_for (std::chrono::microseconds (500));
+    }
+}
+
+bool PreviewPlayer::primeLane (Lane& lane, const RequestCopy& r, const Sound& s, juce::AudioBuffer<float>& buffer,
+                               int prefill)
+{
+    // A free lane is never held by the audio thread. Primed inside render (a host that has just
+    // gone offline), the priming thread can still be finishing a piece it was rendering into the
+    // lane when it was freed: that is waited for.
+    while (lane.busy.exchange (true, std::memory_order_acquire))
+        std::this_thread::yield();
+
     auto& stretcher = lane.forChannels (s.buffer.getNumChannels());
     const int capacity = buffer.getNumSamples();
 
@@ -402,10 +520,23 @@ bool PreviewPlayer::primeLane (Lane& lane, const RequestCopy& r, const Sound& s,
     lane.readPosition = from + k;
     lane.inputCarry = 0.0;
     lane.dueAt = r.dueAt;
+    lane.loop = r.loop;
 
     if (r.loop)
         lane.readPosition = std::fmod (lane.readPosition, (double) s.buffer.getNumSamples());
 
+    lane.written.store (0, std::memory_order_relaxed);
+    lane.taken.store (0, std::memory_order_relaxed);
+    lane.skip = 0;
+    lane.rate.store (r.rate, std::memory_order_relaxed);
+    lane.inputOwed.store (0.0, std::memory_order_relaxed);
+    lane.inputPaid = 0.0;
+    lane.tail.store (stretcher.inputLatency() + stretcher.outputLatency(), std::memory_order_relaxed);
+
+    for (int i = 0; i < prefill; ++i)
+        renderPiece (lane, s, buffer, r.rate, r.loop);
+
+    lane.busy.store (false, std::memory_order_release);
     return true;
 }
 
@@ -475,8 +606,13 @@ void PreviewPlayer::renderStretched (int n, double ratio)
     const double g = f * ratio;
     const double transpose = std::pow (2.0, options.semitones / 12.0) * f;
 
-    // A new pitch is a restart at the current position, handed over like any other.
-    if (! restartPending && active != nullptr && awaited == 0 && std::abs (active->transpose / transpose - 1.0) > 1.0e-9)
+    // A new pitch is a restart at the current position, handed over like any other; so is a
+    // change of loop while the priming thread renders ahead, since what it has rendered may
+    // already have wrapped round (or not).
+    const bool loopMoved = active != nullptr && ! primeOnRenderThread && active->loop != options.loop;
+
+    if (! restartPending && active != nullptr && awaited == 0
+        && (std::abs (active->transpose / transpose - 1.0) > 1.0e-9 || loopMoved))
     {
         restartPending = true;
         restartFollows = true;
@@ -550,14 +686,15 @@ void PreviewPlayer::renderSpan (int offset, int n, double g)
     }
 
     const int len = soundLength();
-    renderLane (*active, outputBuffer, offset, n, g);
+    renderLane (*active, outputBuffer, offset, n, g, true);
 
     if (fading != nullptr || fadeFromPlain)
     {
-        // The old stretcher fades out of the output it already holds, without further work.
+        // The old stretcher fades out of the output it already holds (what was rendered ahead,
+        // then what it has ready), without reading further input.
         if (fading != nullptr)
         {
-            renderLane (*fading, fadeBuffer, offset, n, 0.0);
+            renderLane (*fading, fadeBuffer, offset, n, 0.0, false);
         }
         else
         {
@@ -602,10 +739,8 @@ void PreviewPlayer::renderSpan (int offset, int n, double g)
     }
     else if (displayPosition >= len)
     {
-        auto& stretcher = active->forChannels (sound->buffer.getNumChannels());
-
         if (tailCountdown < 0)
-            tailCountdown = stretcher.inputLatency() + stretcher.outputLatency();
+            tailCountdown = active->tail.load (std::memory_order_relaxed);
 
         displayPosition = len;
         tailCountdown -= n;
@@ -615,22 +750,115 @@ void PreviewPlayer::renderSpan (int offset, int n, double g)
     }
 }
 
-void PreviewPlayer::renderLane (Lane& lane, juce::AudioBuffer<float>& into, int offset, int n, double g)
+void PreviewPlayer::renderLane (Lane& lane, juce::AudioBuffer<float>& into, int offset, int n, double g, bool isActive)
 {
-    auto& stretcher = lane.forChannels (sound->buffer.getNumChannels());
-    const int capacity = inputBuffer.getNumSamples();
-    const double want = g > 0.0 ? n * g + lane.inputCarry : 0.0;
+    const int channels = sound->buffer.getNumChannels();
+    const auto ring = (juce::int64) lane.ahead.getNumSamples();
+    double owed = 0.0;
+
+    if (isActive)
+        lane.rate.store (g, std::memory_order_relaxed);
+
+    for (int done = 0; done < n;)
+    {
+        const auto r = lane.taken.load (std::memory_order_relaxed);
+        const auto w = lane.written.load (std::memory_order_acquire);
+
+        if (w == r)
+        {
+            // Nothing rendered ahead: rendered here, unless the priming thread is rendering a
+            // piece of it this moment. Then this goes without, and as much of what follows is
+            // dropped, so that the lane keeps its timeline. A host rendering offline waits for
+            // that piece instead (the priming thread stops after it): nothing is lost there.
+            bool held = lane.busy.exchange (true, std::memory_order_acquire);
+
+            while (held && primeOnRenderThread.load (std::memory_order_relaxed))
+            {
+                std::this_thread::yield();
+                held = lane.busy.exchange (true, std::memory_order_acquire);
+            }
+
+            if (held)
+            {
+                for (int c = 0; c < channels; ++c)
+                    juce::FloatVectorOperations::clear (into.getWritePointer (c, offset + done), n - done);
+
+                lane.skip += n - done;
+                wentWithout.fetch_add (n - done, std::memory_order_relaxed);
+                break;
+            }
+
+            renderPiece (lane, *sound, inputBuffer, g, options.loop);
+            piecesHere.fetch_add (1, std::memory_order_relaxed);
+            lane.busy.store (false, std::memory_order_release);
+            continue;
+        }
+
+        // Within one piece (a piece never wraps round the ring).
+        const auto inPiece = (juce::int64) pieceLength - r % pieceLength;
+        const int at = (int) (r % ring);
+
+        if (lane.skip > 0)
+        {
+            const int drop = (int) juce::jmin ((juce::int64) lane.skip, w - r, inPiece);
+            lane.skip -= drop;
+            lane.taken.store (r + drop, std::memory_order_release);
+            continue;
+        }
+
+        const int run = (int) juce::jmin ((juce::int64) (n - done), w - r, inPiece);
+
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::copy (into.getWritePointer (c, offset + done), lane.aheadChannels[c] + at, run);
+
+        // Output rendered at another rate than it is played at owes (or has taken too much)
+        // input; the pieces still to come take it up.
+        if (isActive)
+            owed += run * (g - lane.pieceRates[(size_t) ((r / pieceLength) % pieceSlots)]);
+
+        lane.taken.store (r + run, std::memory_order_release);
+        done += run;
+    }
+
+    if (owed != 0.0)
+        lane.inputOwed.store (lane.inputOwed.load (std::memory_order_relaxed) + owed, std::memory_order_relaxed);
+
+    if (isActive && ! primeOnRenderThread && renderAheadOn.load (std::memory_order_relaxed)
+        && aheadOf (lane) < aheadTarget / 2 && ! aheadAsked.exchange (true))
+        wake.release();
+}
+
+void PreviewPlayer::renderPiece (Lane& lane, const Sound& s, juce::AudioBuffer<float>& input, double g, bool loop)
+{
+    auto& stretcher = lane.forChannels (s.buffer.getNumChannels());
+    const int capacity = input.getNumSamples();
+    double want = 0.0;
+
+    if (g > 0.0)
+    {
+        const double most = catchUpRate * pieceLength * g;
+        const double pay = juce::jlimit (-most, most, lane.inputOwed.load (std::memory_order_relaxed) - lane.inputPaid);
+        lane.inputPaid += pay;
+        want = pieceLength * g + pay + lane.inputCarry;
+    }
+
     const int take = (int) juce::jlimit (0.0, (double) capacity, std::trunc (want));
     lane.inputCarry = g > 0.0 ? want - take : lane.inputCarry;
 
-    fetchInto (inputBuffer, *sound, lane.readPosition, take, options.loop);
+    fetchInto (input, s, lane.readPosition, take, loop);
     lane.readPosition += take;
 
-    if (options.loop)
-        lane.readPosition = std::fmod (lane.readPosition, (double) soundLength());
+    if (loop)
+        lane.readPosition = std::fmod (lane.readPosition, (double) s.buffer.getNumSamples());
 
-    float* outputs[2] = { into.getWritePointer (0, offset), into.getWritePointer (1, offset) };
-    stretcher.process (inputBuffer.getArrayOfReadPointers(), take, outputs, n);
+    const auto w = lane.written.load (std::memory_order_relaxed);
+    const int at = (int) (w % lane.ahead.getNumSamples());
+    float* outputs[2] = { lane.aheadChannels[0] + at, lane.aheadChannels[1] + at };
+    stretcher.process (input.getArrayOfReadPointers(), take, outputs, pieceLength);
+
+    lane.pieceRates[(size_t) ((w / pieceLength) % pieceSlots)] = g;
+    lane.tail.store (stretcher.inputLatency() + stretcher.outputLatency(), std::memory_order_relaxed);
+    lane.written.store (w + pieceLength, std::memory_order_release);
 }
 
 void PreviewPlayer::fetchInto (juce::AudioBuffer<float>& buffer, const Sound& s, double from, int count, bool loop) const

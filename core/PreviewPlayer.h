@@ -13,6 +13,7 @@
 #include <semaphore>
 #include <thread>
 #include <utility>
+#include <vector>
 
 // Plays one decoded sound through the output: at its own speed, or tempo-matched to a target or
 // the host's tempo, pitch-shifted, once or looped in step with the host.
@@ -21,7 +22,9 @@
 // A stretched start, seek, pitch change or host re-alignment is primed on a thread of the
 // player's own, in one of a few lanes, and handed to the audio thread when ready: the preview that
 // was playing goes on until then and is crossfaded into the new one, so that priming never costs
-// the audio thread more than an ordinary block.
+// the audio thread more than an ordinary block. The same thread keeps the lane that plays rendered
+// a little ahead, so that the library's own work (a whole analysis hop now and then) stays off the
+// audio thread too; the audio thread renders for itself only when that runs dry.
 class PreviewPlayer final
 {
 public:
@@ -43,12 +46,27 @@ public:
 
     static constexpr float chimeGain = 0.2f;
 
-    // For tests that step the player block by block: priming then runs inside render, so that a
-    // restart takes effect in the block that asks for it. The processor never sets it.
+    // Priming and rendering then happen inside render, so that a restart takes effect in the block
+    // that asks for it: for a host that renders offline (faster than real time, where the
+    // priming thread could not keep up) and for tests that step the player block by block. The
+    // priming thread stops rendering ahead, and render waits for a piece it is just finishing.
     void primeInsideRender (bool inside) { primeOnRenderThread = inside; }
 
     // Blocks until the priming thread has finished what it was asked for (tests).
     void waitUntilPrimed() const;
+
+    // Blocks until the preview that plays has its output rendered ahead again, as the time a
+    // real-time host leaves between blocks allows (tests that render faster than real time).
+    void waitUntilRenderedAhead() const;
+
+    // For tests and benchmarks: off, the priming thread only primes and the audio thread renders
+    // every block itself, as it does whenever the output rendered ahead runs dry.
+    void renderAhead (bool shouldRenderAhead) { renderAheadOn = shouldRenderAhead; }
+
+    // For benchmarks: pieces of output the audio thread rendered for itself, and output samples
+    // it went without because the priming thread was rendering that very piece.
+    juce::int64 getPiecesRenderedOnAudioThread() const noexcept { return piecesHere.load(); }
+    juce::int64 getSamplesWentWithout() const noexcept { return wentWithout.load(); }
 
 private:
     // A stretcher pair and where it reads; owned by whoever its state says.
@@ -62,9 +80,29 @@ private:
         juce::uint64 soundSerial = 0;
         double transpose = 1.0;
         double startPosition = 0.0;
+        bool loop = false;
+        juce::int64 dueAt = 0; // output sample at which it takes over; 0 = at once
+
+        // Whoever renders into the lane holds this: the stretchers, the read position and the
+        // writing end of the output ahead. The audio thread only ever tries it.
+        std::atomic<bool> busy { false };
         double readPosition = 0.0;
         double inputCarry = 0.0;
-        juce::int64 dueAt = 0; // output sample at which it takes over; 0 = at once
+        double inputPaid = 0.0; // of inputOwed, what the rendering has taken up
+
+        // Output rendered ahead, in pieces of one block: a ring with one writer (the holder of
+        // busy) and one reader (the audio thread), and the input rate each piece was rendered at.
+        juce::AudioBuffer<float> ahead;
+        float* aheadChannels[2] {}; // its channels, taken once (the buffer's own flags are not shared)
+        std::vector<double> pieceRates;
+        std::atomic<juce::int64> written { 0 }, taken { 0 };
+        int skip = 0; // audio thread: output it went without, dropped from what comes next
+
+        // Set by the audio thread: the rate it plays the lane at, and the input the lane owes
+        // because output rendered ahead was played at a rate other than the one it was made at.
+        std::atomic<double> rate { 0.0 };
+        std::atomic<double> inputOwed { 0.0 };
+        std::atomic<int> tail { 0 }; // input and output latency, for the tail after the end
 
         TimeStretcher& forChannels (int channels) { return channels == 1 ? mono : stereo; }
     };
@@ -90,11 +128,14 @@ private:
     void postRequest (double position, double g, double transpose, juce::int64 dueAt);
     RequestCopy readRequest() const;
     void primerLoop();
-    bool primeLane (Lane& lane, const RequestCopy& r, const velmoranth::Sound& s, juce::AudioBuffer<float>& buffer);
+    bool primeLane (Lane& lane, const RequestCopy& r, const velmoranth::Sound& s, juce::AudioBuffer<float>& buffer, int prefill);
     Lane* readyLane();
     void activate (Lane& lane);
     void renderSpan (int offset, int n, double g);
-    void renderLane (Lane& lane, juce::AudioBuffer<float>& into, int offset, int n, double g);
+    void renderLane (Lane& lane, juce::AudioBuffer<float>& into, int offset, int n, double g, bool isActive);
+    void renderPiece (Lane& lane, const velmoranth::Sound& s, juce::AudioBuffer<float>& input, double g, bool loop);
+    bool renderLanesAhead (juce::uint64 done);
+    juce::int64 aheadOf (const Lane& lane) const;
     void dropLanes();
     void fetchInto (juce::AudioBuffer<float>& buffer, const velmoranth::Sound& s, double from, int count, bool loop) const;
 
@@ -142,9 +183,16 @@ private:
     bool fadeFromPlain = false;    // ... and is then crossfaded into it
     bool restartFollows = false;   // the pending restart continues what plays (pitch, host, path)
     bool holdDisplay = false;      // a seek shows its target while the old preview plays on
-    bool primeOnRenderThread = false;
+    std::atomic<bool> primeOnRenderThread { false };
     juce::AudioBuffer<float> fadeBuffer;
     juce::AudioBuffer<float> primerBuffer; // the priming thread's input
+    int pieceLength = 512;     // output samples per piece rendered
+    int pieceSlots = 4;        // pieces the ring of each lane holds
+    int aheadTarget = 2048;    // output the priming thread keeps rendered ahead
+    int aheadPrefill = 1024;   // ... and renders before a lane is handed over
+    std::atomic<bool> renderAheadOn { true };
+    std::atomic<bool> aheadAsked { false }; // the audio thread has asked for more output ahead
+    std::atomic<juce::int64> piecesHere { 0 }, wentWithout { 0 };
 
     Request request;
     juce::uint64 requestCounter = 0;
@@ -160,5 +208,6 @@ private:
 
 
     friend struct ProcessorTestAccess;
+    friend struct PreviewPlayerTestAccess;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewPlayer)
 };

@@ -117,6 +117,8 @@ void VelmoranthProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     juce::AudioBuffer<float> mix (workBuffer.getArrayOfWritePointers(), channels, n);
     mix.clear();
 
+    // Offline, blocks come faster than real time: the preview is primed and rendered in them.
+    previewPlayer.primeInsideRender (isNonRealtime());
     previewPlayer.render (mix, n, host);
     sampler.renderBlock (mix, midi, n);
     midiClipPlayer.render (mix, n, host);

@@ -2,6 +2,9 @@
 #include "TestAudio.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
+#include <mutex>
 
 namespace
 {
@@ -401,13 +404,23 @@ TEST (PreviewPlayer, StopDropsTheSound)
 //==============================================================================
 // The priming thread: restarts are primed off the audio thread and handed over. Each step waits
 // for the priming thread to finish (waitUntilPrimed) before the blocks that check the result.
+struct PreviewPlayerTestAccess
+{
+    // Holds the playing lane as the priming thread does while it renders a piece of it.
+    static void holdActiveLane (PreviewPlayer& p, bool hold) { p.active->busy = hold; }
+
+    // Keeps the priming thread from priming a lane while the lock is held.
+    static std::unique_lock<std::mutex> holdPrimer (PreviewPlayer& p) { return std::unique_lock (p.primerMutex); }
+};
+
 namespace
 {
 struct ThreadRig
 {
     ThreadRig() : out (2, block) { player.prepare (rate, block); }
 
-    // Renders blocks; returns channel 0 of all of them.
+    // Renders blocks; returns channel 0 of all of them. Between blocks the priming thread gets
+    // the time to render ahead that a real-time host's pace gives it.
     std::vector<float> run (int blocks, const HostTransport& host = {})
     {
         std::vector<float> all;
@@ -417,9 +430,28 @@ struct ThreadRig
             out.clear();
             player.render (out, block, host);
             all.insert (all.end(), out.getReadPointer (0), out.getReadPointer (0) + block);
+            player.waitUntilRenderedAhead();
         }
 
         return all;
+    }
+
+    // Renders the block that asks for a start or a seek, which takes over as soon as it is
+    // primed, and waits until it is: with the priming thread held off during the block, the
+    // hand-over is always at the next one. (Unheld, a busy machine can pause this thread inside
+    // the block long enough for the priming to be done, and the start then sounds a block early.)
+    std::vector<float> runAsking (const HostTransport& host = {})
+    {
+        out.clear();
+
+        {
+            const auto held = PreviewPlayerTestAccess::holdPrimer (player);
+            player.render (out, block, host);
+        }
+
+        player.waitUntilPrimed();
+        player.waitUntilRenderedAhead();
+        return { out.getReadPointer (0), out.getReadPointer (0) + block };
     }
 
     static constexpr double rate = 48000.0;
@@ -427,6 +459,12 @@ struct ThreadRig
     juce::AudioBuffer<float> out;
     PreviewPlayer player;
 };
+
+float peakOf (const float* v, size_t n)
+{
+    const auto r = juce::FloatVectorOperations::findMinAndMax (v, (int) n);
+    return juce::jmax (std::abs (r.getStart()), std::abs (r.getEnd()));
+}
 
 // The largest step between neighbouring samples: a click shows as a step far above a tone's own.
 float largestStep (const std::vector<float>& v, size_t from = 1)
@@ -461,9 +499,9 @@ TEST (PreviewPlayerPriming, StartSeekAndPitchChangeHandOverWithoutGapOrClick)
     ThreadRig rig;
     rig.player.start (toneSound (10.0, 400.0), options (100, 125, 3, true), false);
 
-    // The first block asks for the stretcher; once it is primed the preview sounds.
-    rig.run (1);
-    rig.player.waitUntilPrimed();
+    // The first block asks for the stretcher and is silent; once it is primed the preview sounds.
+    const auto asking = rig.runAsking();
+    EXPECT_EQ (peakOf (asking.data(), asking.size()), 0.0f);
     auto first = rig.run (40);
     EXPECT_EQ (silentBlocks (first, ThreadRig::block), 0);
     // A tone's own step at this pitch is below 0.05.
@@ -472,14 +510,14 @@ TEST (PreviewPlayerPriming, StartSeekAndPitchChangeHandOverWithoutGapOrClick)
 
     // A seek: the old preview plays on until the new one is ready, so no block is silent, and
     // the crossfade leaves no click.
+    // Handed over at the block after the one that asked, it is 40 blocks on from there.
     rig.player.seek (0.5);
-    auto during = rig.run (1);
-    rig.player.waitUntilPrimed();
+    auto during = rig.runAsking();
     auto after = rig.run (40);
     during.insert (during.end(), after.begin(), after.end());
     EXPECT_EQ (silentBlocks (during, ThreadRig::block), 0);
     EXPECT_LT (largestStep (during), 2.0f * ownStep + 0.02f);
-    EXPECT_NEAR (rig.player.getState().positionSeconds, 5.0 + 40 * ThreadRig::block / 48000.0 * 1.25, 0.01);
+    EXPECT_NEAR (rig.player.getState().positionSeconds, 5.0 + 40 * ThreadRig::block / 48000.0 * 1.25, 1.0e-9);
 
     // A pitch change: the same hand-over, and the new pitch afterwards.
     rig.player.setOptions (options (100, 125, 7, true));
@@ -553,4 +591,330 @@ TEST (PreviewPlayerPriming, SwitchFromThePlainPathHasNoGapOrClick)
     EXPECT_LT (largestStep (change), 2.0f * ownStep + 0.02f);
     EXPECT_NEAR (testaudio::zeroCrossingFrequency (after.data() + 4800, (int) after.size() - 4800, 48000),
                  400.0 * std::pow (2.0, 2.0 / 12.0), 3.0);
+}
+
+//==============================================================================
+// Rendering ahead: the priming thread keeps the lane that plays rendered a little ahead, and the
+// audio thread renders for itself only when that runs dry. What comes out must be what the audio
+// thread would have rendered: the same samples, the same timeline.
+namespace
+{
+// A 44.1 kHz stereo sound of partials and short clicks, every 0.25 s.
+std::shared_ptr<velmoranth::Sound> clickedSound (double seconds)
+{
+    const double rate = 44100.0;
+    return testaudio::makeSound (testaudio::makeBuffer (2, (int) (seconds * rate), [=] (int c, int i)
+                                                        {
+                                                            const int inBeat = i % (int) (0.25 * rate);
+                                                            const float click = inBeat < 40 ? 0.8f * (1.0f - inBeat / 40.0f) : 0.0f;
+                                                            return click + 0.1f * testaudio::sine (330.0 + 110 * c, rate, i);
+                                                        }), rate);
+}
+
+// The same preview stepped with the priming done inside render: the reference.
+std::vector<float> renderedInside (std::shared_ptr<velmoranth::Sound> sound, const PlayOptions& o, int block, int blocks,
+                                   const std::function<void (PreviewPlayer&, int)>& atBlock = {})
+{
+    PreviewPlayer p;
+    p.primeInsideRender (true);
+    p.prepare (48000, block);
+    p.start (std::move (sound), o, false);
+    juce::AudioBuffer<float> out (2, block);
+    std::vector<float> all;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        if (atBlock)
+            atBlock (p, b);
+
+        out.clear();
+        p.render (out, block, {});
+        all.insert (all.end(), out.getReadPointer (0), out.getReadPointer (0) + block);
+    }
+
+    return all;
+}
+
+float largestDifference (const float* a, const float* b, int n)
+{
+    float worst = 0.0f;
+
+    for (int i = 0; i < n; ++i)
+        worst = juce::jmax (worst, std::abs (a[i] - b[i]));
+
+    return worst;
+}
+} // namespace
+
+// With the priming thread (which starts it one block later), rendering ahead or not, and with the
+// audio thread going without a block because the priming thread held the lane: every block
+// after is the reference's block of the same time.
+TEST (PreviewPlayerPriming, RenderedAheadPlaysWhatTheAudioThreadWouldHave)
+{
+    struct Case { int block; bool ahead; bool heldOnce; };
+
+    for (auto c : { Case { 128, true, false }, Case { 512, true, false }, Case { 128, false, false },
+                    Case { 512, false, false }, Case { 256, false, true } })
+    {
+        const auto sound = clickedSound (1.5);
+        const PlayOptions o = options (100, 125, 3, true);
+        const int blocks = (int) (2.0 * 48000 / c.block);
+        const auto reference = renderedInside (sound, o, c.block, blocks);
+
+        PreviewPlayer p;
+        p.renderAhead (c.ahead);
+        p.prepare (48000, c.block);
+        p.start (sound, o, false);
+        juce::AudioBuffer<float> out (2, c.block);
+        std::vector<float> all;
+        const int held = blocks / 2;
+
+        for (int b = 0; b <= blocks; ++b)
+        {
+            if (c.heldOnce && b == held)
+                PreviewPlayerTestAccess::holdActiveLane (p, true);
+
+            out.clear();
+
+            {
+                // A start plays as soon as its lane is ready; on a busy machine the priming thread
+                // can be done before the first block is. Held off, the first block always goes
+                // without and the hand-over is at the second.
+                std::unique_lock<std::mutex> primer;
+
+                if (b == 0)
+                    primer = PreviewPlayerTestAccess::holdPrimer (p);
+
+                p.render (out, c.block, {});
+            }
+
+            all.insert (all.end(), out.getReadPointer (0), out.getReadPointer (0) + c.block);
+
+            if (c.heldOnce && b == held)
+                PreviewPlayerTestAccess::holdActiveLane (p, false);
+
+            if (b == 0)
+                p.waitUntilPrimed();
+
+            p.waitUntilRenderedAhead();
+        }
+
+        // The first block asked for the stretcher and was silent; from the next on, the reference
+        // one block later.
+        ASSERT_EQ (peakOf (all.data(), (size_t) c.block), 0.0f) << c.block << " frames";
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            const auto* got = all.data() + (size_t) (b + 1) * (size_t) c.block;
+            const auto* want = reference.data() + (size_t) b * (size_t) c.block;
+
+            if (c.heldOnce && b + 1 == held)
+                EXPECT_EQ (peakOf (got, (size_t) c.block), 0.0f) << "the block it went without";
+            else
+                ASSERT_LT (largestDifference (got, want, c.block), 1.0e-6f) << "block " << b << ", " << c.block << " frames";
+        }
+
+        EXPECT_EQ (p.getSamplesWentWithout(), c.heldOnce ? c.block : 0);
+        EXPECT_EQ (p.getPiecesRenderedOnAudioThread() > 0, ! c.ahead);
+    }
+}
+
+namespace
+{
+// Where each click of the reference comes out in another rendering, in ms (later is positive):
+// the peak of the other within 30 ms of the reference's.
+std::vector<double> clickOffsets (const std::vector<float>& reference, const std::vector<float>& other, int from)
+{
+    std::vector<double> offsets;
+    const int window = 1440;
+
+    for (int i = from; i + window < (int) reference.size() && i + window < (int) other.size(); ++i)
+    {
+        if (std::abs (reference[(size_t) i]) < 0.3f)
+            continue;
+
+        // The reference's peak, then the other's near it.
+        int peak = i;
+
+        for (int j = i; j < i + 480; ++j)
+            if (std::abs (reference[(size_t) j]) > std::abs (reference[(size_t) peak]))
+                peak = j;
+
+        int found = peak - window;
+
+        for (int j = peak - window; j < peak + window; ++j)
+            if (std::abs (other[(size_t) j]) > std::abs (other[(size_t) found]))
+                found = j;
+
+        offsets.push_back ((found - peak) / 48.0);
+        i = peak + 4800;
+    }
+
+    return offsets;
+}
+} // namespace
+
+// A change of tempo while output is rendered ahead: that output was made at the old speed, so the
+// lane owes (or has taken too much) input, which it takes up over the next part of a second;
+// the clicks then come out where the audio thread rendering for itself puts them (without the
+// catching up they come 13 to 30 ms late or early).
+TEST (PreviewPlayerPriming, TempoChangeWhileRenderedAheadKeepsTheTimeline)
+{
+    constexpr int block = 256;
+    const int blocks = (int) (4.0 * 48000 / block);
+    const int changeAt = (int) (0.6 * 48000 / block);
+
+    struct Case { double from, to; };
+
+    for (auto [from, target] : { Case { 75.0, 140.0 }, Case { 140.0, 75.0 } })
+    {
+        auto change = [to = target] (PreviewPlayer& p, int b)
+        {
+            if (b == changeAt)
+                p.setOptions (options (100, to, 0, true));
+        };
+
+        const auto sound = clickedSound (1.0);
+        const auto reference = renderedInside (sound, options (100, from, 0, true), block, blocks, change);
+
+        ThreadRig rig;
+        static_assert (ThreadRig::block == block);
+        rig.player.start (sound, options (100, from, 0, true), false);
+        auto all = rig.runAsking();
+        ASSERT_EQ (peakOf (all.data(), all.size()), 0.0f) << from << " -> " << target << " bpm";
+
+        for (int b = 0; b < blocks - 1; ++b)
+        {
+            change (rig.player, b);
+            auto one = rig.run (1);
+            all.insert (all.end(), one.begin(), one.end());
+        }
+
+        // Handed over at the second block: one block later than the reference. From 1.4 s after
+        // the change on.
+        all.erase (all.begin(), all.begin() + block);
+        const auto offsets = clickOffsets (reference, all, (changeAt + (int) (1.4 * 48000 / block)) * block);
+        ASSERT_GE (offsets.size(), 4u) << from << " -> " << target << " bpm";
+
+        // Single clicks move by up to about 6 ms with the library's hops (the input comes in other
+        // counts than the reference's); the timeline is their median.
+        auto sorted = offsets;
+        std::sort (sorted.begin(), sorted.end());
+        EXPECT_LT (std::abs (sorted[sorted.size() / 2]), 5.0) << from << " -> " << target << " bpm";
+
+        for (auto ms : offsets)
+            EXPECT_LT (std::abs (ms), 10.0) << from << " -> " << target << " bpm";
+    }
+}
+
+// Turning the loop on or off while output is rendered ahead: what was rendered already wrapped
+// round (or ran into silence), so the change is handed over like a pitch change. Off near the
+// end: the sound's start is not heard again; on: the loop goes on without a gap.
+TEST (PreviewPlayerPriming, LoopChangeWhileRenderedAheadTakesHold)
+{
+    // One second: a click at the start, a quiet tone after it.
+    auto sound = testaudio::makeSound (testaudio::makeBuffer (2, 48000, [] (int, int i)
+                                                              { return i < 48 ? 0.9f : 0.05f * testaudio::sine (400, 48000, i); }), 48000);
+    const double secondsPerBlock = ThreadRig::block / 48000.0 * 1.25;
+
+    // The block that asks for the change, then the rest once it is primed, so that it takes over
+    // where it is due, a little later. (This rig renders far faster than real time: unwaited, the
+    // old preview plays on from what it rendered ahead, and the hand-over can come late.)
+    auto runChange = [] (ThreadRig& rig, int blocks)
+    {
+        auto all = rig.run (1);
+        rig.player.waitUntilPrimed();
+        const auto more = rig.run (blocks - 1);
+        all.insert (all.end(), more.begin(), more.end());
+        return all;
+    };
+
+    for (double before : { 0.05, 0.12, 0.2 })
+    {
+        // Looped, turned off `before` seconds of the sound ahead of its end.
+        ThreadRig rig;
+        rig.player.start (sound, options (100, 125, 0, true), false);
+        rig.runAsking();
+        rig.run ((int) ((1.0 - before) / secondsPerBlock));
+        rig.player.setOptions (options (100, 125, 0, false));
+        const auto after = runChange (rig, 120);
+        EXPECT_LT (peakOf (after.data(), after.size()), 0.3f) << before << " s before the end";
+        EXPECT_FALSE (rig.player.getState().playing);
+    }
+
+    for (double before : { 0.05, 0.12, 0.2 })
+    {
+        // Not looped, turned on as it nears its end: the start's click comes round without a gap.
+        ThreadRig rig;
+        rig.player.start (sound, options (100, 125, 0, false), false);
+        rig.runAsking();
+        rig.run ((int) ((1.0 - before) / secondsPerBlock));
+        rig.player.setOptions (options (100, 125, 0, true));
+        const auto after = runChange (rig, 60);
+        EXPECT_GT (peakOf (after.data(), after.size()), 0.3f) << before << " s before the end";
+
+        // No block of silence (the tone is at 0.05).
+        for (size_t i = 0; i + ThreadRig::block <= after.size(); i += ThreadRig::block)
+            ASSERT_GT (testaudio::rms (after.data() + i, ThreadRig::block), 0.01) << before << " s, block " << i / ThreadRig::block;
+
+        EXPECT_TRUE (rig.player.getState().playing);
+    }
+}
+
+// A host that goes offline while a stretched preview plays and renders ahead: from that block on
+// the player primes and renders inside render, and the priming thread, woken just before to top
+// the output up, stops. The audio thread never goes without (a gap in the bounce), and every
+// block after the switch is the inside-render reference's block of the same time.
+TEST (PreviewPlayerPriming, GoingOfflineWhileRenderingAheadLeavesNoGap)
+{
+    constexpr int block = 128;
+    const auto sound = clickedSound (3.0);
+    const PlayOptions o = options (100, 125, 3, true);
+    const int before = 40, blocks = 3000;
+    const auto reference = renderedInside (sound, o, block, before + blocks);
+
+    for (int round = 0; round < 4; ++round)
+    {
+        PreviewPlayer p;
+        p.prepare (48000, block);
+        p.start (sound, o, false);
+        juce::AudioBuffer<float> out (2, block);
+        std::vector<float> all;
+
+        auto render = [&]
+        {
+            out.clear();
+            p.render (out, block, {});
+            all.insert (all.end(), out.getReadPointer (0), out.getReadPointer (0) + block);
+        };
+
+        {
+            const auto held = PreviewPlayerTestAccess::holdPrimer (p);
+            render();
+        }
+
+        p.waitUntilPrimed();
+
+        // In real time, the priming thread keeping the output ahead; the last blocks run it down,
+        // so that the priming thread is topping it up when the host goes offline.
+        for (int b = 1; b < before; ++b)
+        {
+            render();
+
+            if (b < before - 12)
+                p.waitUntilRenderedAhead();
+        }
+
+        p.primeInsideRender (true);
+
+        for (int b = 0; b < blocks; ++b)
+            render();
+
+        EXPECT_EQ (p.getSamplesWentWithout(), 0) << "round " << round;
+
+        // Handed over at the second block: the reference one block later.
+        for (int b = 0; b + 1 < before + blocks; ++b)
+            ASSERT_LT (largestDifference (all.data() + (size_t) (b + 1) * block, reference.data() + (size_t) b * block, block), 1.0e-6f)
+                << "block " << b << ", round " << round;
+    }
 }

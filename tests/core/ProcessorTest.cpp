@@ -244,6 +244,31 @@ TEST (Processor, PreviewControl)
     EXPECT_FALSE (p.seekPreview ("", 0.1));
 }
 
+// A host rendering offline calls blocks as fast as it can, far faster than the preview's own
+// thread primes and renders ahead: the preview is then primed and rendered in the blocks, and
+// sounds from the first one on, without a gap.
+TEST (Processor, OfflineRenderPlaysTheStretchedPreviewWithoutAGap)
+{
+    VelmoranthProcessor p;
+    p.setNonRealtime (true);
+    p.prepareToPlay (48000, 128);
+    p.applyPlayOptions ({ 100, 125, 3, true, false });
+    ASSERT_TRUE (p.startPreview ("1", testaudio::wavStream (testaudio::makeBuffer (2, 44100, [] (int, int i)
+                                                            { return 0.4f * testaudio::sine (300, 44100, i); }), 44100), false));
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+
+    for (int b = 0; b < 1000; ++b)
+    {
+        // A seek now and then, handed over in the block that asks for it.
+        if (b % 200 == 199)
+            ASSERT_TRUE (p.seekPreview ("1", 0.25));
+
+        p.processBlock (buffer, midi);
+        ASSERT_GT (buffer.getRMSLevel (0, 0, 128), 0.05f) << "block " << b;
+    }
+}
+
 TEST (Processor, ReleasePoolFreesSoundsOnTheMessageThread)
 {
     VelmoranthProcessor p;

@@ -1,5 +1,6 @@
 // The shell's screens that hold no form: outside the program, starting, offline and update.
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
+import OfflineLibrary from "../views/offline/OfflineLibrary";
 
 export function OutsideScreen() {
   return (
@@ -43,16 +44,25 @@ function RetryButton({ label, retry }: { label: string; retry(): Promise<void> }
   );
 }
 
+export const offlineStillWorks = "Your downloaded sounds still work — play them and drag them into your DAW.";
+
 // With a saved sign-in the downloaded sounds stay usable; without one there is nothing to show.
-export function OfflineScreen({ message, retry, tokenHeld }: RetryProps & { tokenHeld: boolean }) {
+export function OfflineScreen({ message, retry, tokenHeld, library = <OfflineLibrary /> }: RetryProps & { tokenHeld: boolean; library?: ReactNode }) {
   if (tokenHeld) {
     return (
       <main className="shell offline with-library" data-shell="offline">
         <div className="offline-bar" role="status">
-          <p data-role="shell-message">{message}</p>
+          <div>
+            <h1 className="offline-title">You're offline</h1>
+            <p>
+              <span data-role="shell-message">{message}</span> <span>{offlineStillWorks}</span>
+            </p>
+          </div>
           <RetryButton label="Try again" retry={retry} />
         </div>
-        <section className="offline-library" data-role="offline-library" aria-label="Offline library" />
+        <section className="offline-library" data-role="offline-library" aria-label="Offline library">
+          {library}
+        </section>
       </main>
     );
   }

@@ -2,8 +2,12 @@ import { currentEntry } from "../browse/history";
 import type { View } from "../types";
 import HomeView from "./home/HomeView";
 import { sectionTitles } from "./home/homeSections";
+import PackPage from "./pack/PackPage";
 import PackGrid from "./packs/PackGrid";
 import Placeholder from "./Placeholder";
+import ForYouView from "./sounds/ForYouView";
+import LibraryView from "./sounds/LibraryView";
+import SoundsView from "./sounds/SoundsView";
 import { useViewState } from "./ViewContext";
 
 function Title({ title, subtitle }: { title: string; subtitle?: string }) {
@@ -29,19 +33,16 @@ function ViewBody({ view, query, type }: { view: View; query: string; type: keyo
     case "midiPacks":
       return <><Title title="MIDI packs" /><PackGrid key={`midi:${query}`} view={view} query={query} /></>;
     case "sounds":
-      return <><Title title={soundsTitle[type]} /><Placeholder name="sound-list" text="The sound list goes here." /></>;
+      return <><Title title={soundsTitle[type]} /><SoundsView /></>;
     case "likes":
-      return <><Title title="Likes" /><Placeholder name="sound-list" text="The liked sounds go here." /></>;
     case "recent":
-      return <><Title title="Recently played" /><Placeholder name="sound-list" text="The sounds played go here." /></>;
     case "downloaded":
-      return <><Title title="Downloaded" /><Placeholder name="sound-list" text="The downloaded sounds go here." /></>;
-    case "foryou":
-      return <><Title title="For you" /><Placeholder name="for-you" text="Suggestions go here." /></>;
     case "collection":
-      return <><Title title="Collection" /><Placeholder name="sound-list" text="The collection's sounds go here." /></>;
+      return <LibraryView view={view} soundsTitle={soundsTitle[type]} />;
+    case "foryou":
+      return <ForYouView />;
     case "pack":
-      return <Placeholder name="pack-page" text="The pack page goes here." />;
+      return <PackPage key={view.packId} view={view} />;
     case "midiPack":
       return <Placeholder name="midi-pack" text="The pack's MIDI files go here." />;
     case "instrument":

@@ -1,4 +1,4 @@
-import { useEffect, useMemo } from "react";
+import { useEffect, useMemo, useRef } from "react";
 import { client } from "../api/client";
 import { currentEntry } from "../browse/history";
 import { fireAndForget } from "../native/fireAndForget";
@@ -7,14 +7,25 @@ import type { ReadySession } from "../shell/readySessionTypes";
 import { systemClock } from "../stored/clock";
 import { putCachedHome, readCachedHome } from "../stored/pageCache";
 import type { AccountRecord } from "../types";
-import { noDownloadActions, noLibraryActions, noPreviewActions } from "./actions/soundActions";
 import Content from "./Content";
+import DetailPanel from "./detail/DetailPanel";
+import ChosenBar from "./downloads/ChosenBar";
+import { DownloadController } from "./downloads/downloadController";
+import { downloadDeps, withDownloadEvents } from "./downloads/downloadDeps";
+import DownloadsPanel from "./downloads/DownloadsPanel";
+import { DownloadsContext } from "./downloads/DownloadsContext";
 import { hasDetailPanel } from "./layout/browseEntries";
 import Banners from "./layout/Banners";
+import { libraryActions } from "./library/libraryActions";
 import Sidebar from "./layout/Sidebar";
 import Toast from "./layout/Toast";
 import TopBar from "./layout/TopBar";
+import { mountKeys } from "./keys/keyHandler";
 import Placeholder from "./Placeholder";
+import PlansDialog from "./plans/PlansDialog";
+import PlayerBar from "./player/PlayerBar";
+import { PreviewController } from "./preview/PreviewController";
+import { previewDeps } from "./preview/previewDeps";
 import { startDeps } from "./start/startDeps";
 import { ViewStart } from "./start/viewStart";
 import { ViewStore } from "./state/ViewStore";
@@ -36,31 +47,35 @@ function Frame() {
   const view = currentEntry(state.history).view;
   const detail = hasDetailPanel(view);
   return (
-    <div className={detail ? "frame with-detail" : "frame"}>
+    <div className={["frame", detail ? "with-detail" : "", state.panel !== null ? "with-panel" : ""].filter(Boolean).join(" ")}>
       <Sidebar />
       <div className="main-column">
         <TopBar />
         <Banners />
         <div className="work-area">
-          <div className="content-scroll" role="region" aria-label="Content">
-            <Content />
+          <div className="content-column">
+            <ChosenBar />
+            <div className="content-scroll" role="region" aria-label="Content">
+              <Content />
+            </div>
           </div>
           {detail && (
             <aside className="detail-panel" aria-label="Sound details">
-              {state.selected === null ? <p className="muted">Select a sound to see its details.</p> : <Placeholder name="detail-panel" text={state.selected.name} />}
+              <DetailPanel />
             </aside>
           )}
           {state.panel !== null && (
             <aside className="side-panel" data-open-panel={state.panel}>
-              <Placeholder name={panelNames[state.panel]} text="" />
+              {state.panel === "downloads" ? <DownloadsPanel /> : <Placeholder name={panelNames[state.panel]} text="" />}
             </aside>
           )}
         </div>
         <footer className="player-bar" aria-label="Player">
-          <Placeholder name="player-bar" text={state.nowPlaying?.name ?? "Nothing playing"} />
+          <PlayerBar />
         </footer>
       </div>
       <Toast />
+      <PlansDialog />
     </div>
   );
 }
@@ -74,18 +89,34 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
     [session]
   );
   useEffect(() => store.dispatch({ type: "me", me }), [store, me]);
+  const downloads = useMemo(
+    () => new DownloadController(downloadDeps(client, store, session, refreshAccount, systemClock)),
+    [store, session, refreshAccount]
+  );
   useEffect(() => {
     const start = new ViewStart(
-      startDeps(client, refreshAccount, typeof window === "undefined" ? null : window),
+      withDownloadEvents(startDeps(client, refreshAccount, typeof window === "undefined" ? null : window), downloads),
       store,
       systemClock
     );
+    downloads.start();
     start.start();
     return () => {
       start.stop();
+      downloads.stop();
     };
-  }, [store, refreshAccount]);
+  }, [store, refreshAccount, downloads]);
   useEffect(() => () => store.dispose(), [store]);
+  // The preview's automatic download goes through the view's download actions, joined below.
+  const joined = useRef<ViewServices | null>(null);
+  const preview = useMemo(
+    () => new PreviewController(previewDeps(client, session, (sound, auto) => joined.current?.actions.download(sound, auto)), store),
+    [store, session]
+  );
+  useEffect(() => {
+    preview.start();
+    return () => preview.stop();
+  }, [preview]);
   const services = useMemo<ViewServices>(
     () => ({
       store,
@@ -93,18 +124,26 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
       appVersion,
       signOut,
       packs: (query) => client.packs(query),
+      samples: (query) => client.samples(query),
+      forYou: () => client.forYou(),
       home: () => client.home(),
       readCachedHome: () => readCachedHome(),
       putCachedHome: (sections) => putCachedHome(sections),
       coverUrl: (id) => client.coverUrl(id),
       openUrl: (url) => fireAndForget("openUrl", native.openUrl(url, "")),
-      actions: { ...noPreviewActions, ...noDownloadActions, ...noLibraryActions },
+      actions: { ...preview.actions, ...downloads.actions, ...libraryActions(session) },
     }),
-    [store, session, appVersion, signOut]
+    [store, session, appVersion, signOut, preview, downloads]
   );
+  useEffect(() => {
+    joined.current = services;
+  }, [services]);
+  useEffect(() => (typeof document === "undefined" ? undefined : mountKeys(document, services)), [services]);
   return (
     <ViewContext.Provider value={services}>
-      <Frame />
+      <DownloadsContext.Provider value={downloads}>
+        <Frame />
+      </DownloadsContext.Provider>
     </ViewContext.Provider>
   );
 }

@@ -3,7 +3,7 @@
 import { createContext, useContext, useSyncExternalStore } from "react";
 import type { ReadySession } from "../shell/readySessionTypes";
 import { defaultUserData } from "../stored/userData";
-import type { HomeSection, PacksAnswer, PacksQuery, UserData } from "../types";
+import type { ForYouAnswer, HomeSection, PacksAnswer, PacksQuery, SamplesAnswer, SamplesQuery, UserData } from "../types";
 import type { SoundActions } from "./actions/soundActions";
 import type { ViewStore } from "./state/ViewStore";
 import type { ViewState } from "./state/viewState";
@@ -14,6 +14,8 @@ export interface ViewServices {
   appVersion: string;
   signOut(): Promise<void>;
   packs(query: PacksQuery): Promise<PacksAnswer>;
+  samples(query: SamplesQuery): Promise<SamplesAnswer>;
+  forYou(): Promise<ForYouAnswer>;
   home(): Promise<HomeSection[]>;
   readCachedHome(): Promise<HomeSection[] | null>;
   putCachedHome(sections: HomeSection[]): unknown;

@@ -9,6 +9,7 @@ import { openReadySession } from "../../src/shell/readySession";
 import { defaultUserData, writeUserDataFile } from "../../src/stored/userData";
 import type { AccountRecord, UserData } from "../../src/types";
 import { TestClock } from "../support/testClock";
+import { idlePlayerTexts } from "./playerTexts";
 
 const sound = (id: string) => buildSound({ id, packId: 1, packName: "Midnight Trap", name: `s${id}`, labels: [] })!;
 
@@ -66,9 +67,9 @@ describe("the frame", () => {
       "‹", "›", "Downloads", "What's new", "Settings",
       "Velmoranth 0.5.0 is out.", "You have 0.4.0.", "Download update", "×",
       "Sale", "Half off this week.", "×",
-      "Nothing playing",
+      ...idlePlayerTexts,
     ]);
-    for (const hook of ['data-role="account-name"', 'data-role="plan-line"', 'data-role="sign-out"', 'placeholder="Search packs"', 'maxLength="100"', 'aria-label="Remove Dark 808s"'])
+    for (const hook of ['data-role="account-name"', 'data-role="plan-line"', 'data-role="sign-out"', 'placeholder="Search packs"', 'maxLength="100"', 'aria-label="Remove Dark 808s"', 'data-role="open-downloads"'])
       expect(html).toContain(hook);
   });
 

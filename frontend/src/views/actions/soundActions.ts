@@ -20,6 +20,8 @@ export interface DownloadActions {
 
 export interface LibraryActions {
   toggleLike(sound: Sound): void;
+  addToCollection(sound: Sound, collectionId: string): void;
+  removeFromCollection(sound: Sound, collectionId: string): void;
 }
 
 export type SoundActions = PreviewActions & DownloadActions & LibraryActions;
@@ -28,4 +30,4 @@ const nothing = () => {};
 
 export const noPreviewActions: PreviewActions = { togglePlay: nothing, playFromStart: nothing, seek: nothing, stop: nothing };
 export const noDownloadActions: DownloadActions = { download: nothing, reveal: nothing, drag: nothing, openPlans: nothing };
-export const noLibraryActions: LibraryActions = { toggleLike: nothing };
+export const noLibraryActions: LibraryActions = { toggleLike: nothing, addToCollection: nothing, removeFromCollection: nothing };

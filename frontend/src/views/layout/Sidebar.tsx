@@ -11,7 +11,8 @@ export const noCollectionsText = "Save sounds into collections from the ⋮ menu
 
 const plain = (view: View): HistoryEntry => ({ view, filters: repairFilters(undefined) });
 
-function NavButton({ entry, label, count }: { entry: HistoryEntry; label: string; count?: number }) {
+// `nav` names the entry for the end-to-end road: the server's key, or the kind of view it opens.
+function NavButton({ entry, label, count, nav }: { entry: HistoryEntry; label: string; count?: number; nav: string }) {
   const { store } = useServices();
   const state = useViewState();
   const current = isCurrentEntry(entry, currentEntry(state.history));
@@ -20,6 +21,8 @@ function NavButton({ entry, label, count }: { entry: HistoryEntry; label: string
       type="button"
       className={current ? "nav-item current" : "nav-item"}
       aria-current={current ? "page" : undefined}
+      data-nav={nav}
+      data-collection-id={entry.view.kind === "collection" ? entry.view.id : undefined}
       onClick={() => store.dispatch({ type: "open", entry })}
     >
       <span className="nav-label">{label}</span>
@@ -71,20 +74,22 @@ export default function Sidebar() {
       <div className="sidebar-scroll">
         <h2 className="group-title">Browse</h2>
         {browseEntries(state.nav).map((item) => (
-          <NavButton key={item.key} entry={item.entry} label={item.label} />
+          <NavButton key={item.key} entry={item.entry} label={item.label} nav={item.key} />
         ))}
-        <NavButton entry={plain({ kind: "foryou" })} label="For you" />
-        <NavButton entry={plain({ kind: "instrument" })} label="Keys & Kit" />
+        <NavButton nav="foryou" entry={plain({ kind: "foryou" })} label="For you" />
+        <NavButton nav="instrument" entry={plain({ kind: "instrument" })} label="Keys & Kit" />
         <h2 className="group-title">Library</h2>
-        <NavButton entry={plain({ kind: "likes" })} label="Likes" count={data.likes.length} />
-        <NavButton entry={plain({ kind: "recent" })} label="Recently played" count={data.recent.length} />
-        <NavButton entry={plain({ kind: "downloaded" })} label="Downloaded" count={downloadedCount} />
+        <NavButton nav="likes" entry={plain({ kind: "likes" })} label="Likes" count={data.likes.length} />
+        <NavButton nav="recent" entry={plain({ kind: "recent" })} label="Recently played" count={data.recent.length} />
+        <NavButton nav="downloaded" entry={plain({ kind: "downloaded" })} label="Downloaded" count={downloadedCount} />
         {data.searches.length > 0 && <h2 className="group-title">Saved searches</h2>}
         {data.searches.map((search) => (
           <div className="nav-row" key={search.id}>
             <button
               type="button"
               className="nav-item"
+              data-nav="saved-search"
+              data-search-id={search.id}
               onClick={() => {
                 services.store.dispatch({ type: "open", entry: { view: { kind: "sounds" }, filters: repairFilters(search.filters) } });
                 services.store.dispatch({ type: "query", text: search.query });
@@ -111,7 +116,7 @@ export default function Sidebar() {
           <p className="sidebar-hint">{noCollectionsText}</p>
         ) : (
           data.collections.map((c) => (
-            <NavButton key={c.id} entry={plain({ kind: "collection", id: c.id })} label={c.name} count={c.samples.length} />
+            <NavButton key={c.id} nav="collection" entry={plain({ kind: "collection", id: c.id })} label={c.name} count={c.samples.length} />
           ))
         )}
       </div>

@@ -4,7 +4,7 @@ import { queryLimit, type PanelKind } from "../state/viewState";
 import { useServices, useUserData, useViewState } from "../ViewContext";
 import { searchPlaceholder } from "./browseEntries";
 
-function PanelButton({ panel, label, count }: { panel: PanelKind; label: string; count?: number }) {
+function PanelButton({ panel, label, count, role }: { panel: PanelKind; label: string; count?: number; role?: string }) {
   const { store } = useServices();
   const open = useViewState().panel === panel;
   return (
@@ -13,6 +13,7 @@ function PanelButton({ panel, label, count }: { panel: PanelKind; label: string;
       className={open ? "bar-button open" : "bar-button"}
       aria-pressed={open}
       data-panel={panel}
+      data-role={role}
       onClick={() => store.dispatch({ type: "panel", panel })}
     >
       {label}
@@ -46,7 +47,7 @@ export default function TopBar() {
         onChange={(e) => store.dispatch({ type: "query", text: e.target.value })}
       />
       <div className="panel-buttons">
-        <PanelButton panel="downloads" label="Downloads" count={unfinishedCount(data.jobs)} />
+        <PanelButton panel="downloads" label="Downloads" count={unfinishedCount(data.jobs)} role="open-downloads" />
         <PanelButton panel="whatsNew" label="What's new" count={unseen} />
         <PanelButton panel="settings" label="Settings" />
       </div>

@@ -1,3 +1,4 @@
+import { viewToOpen } from "../../browse/history";
 import { repairFilters } from "../../stored/windowPlace";
 import type { Pack } from "../../types";
 import { useServices } from "../ViewContext";
@@ -11,7 +12,9 @@ export function packSubline(pack: Pack): string {
 
 export default function PackCard({ pack, rank, look = "square" }: { pack: Pack; rank?: number; look?: "square" | "large" | "tile" | "row" }) {
   const { store } = useServices();
-  const open = () => store.dispatch({ type: "open", entry: { view: { kind: "pack", packId: pack.id }, filters: repairFilters(undefined) } });
+  // A pack holding only MIDI files opens its MIDI page.
+  const view = viewToOpen({ kind: "pack", packId: pack.id }, { pack, collections: [] });
+  const open = () => store.dispatch({ type: "open", entry: { view, filters: repairFilters(undefined) } });
   return (
     <button type="button" className={`pack-card ${look}`} data-pack={pack.id} onClick={open} title={pack.name}>
       {rank !== undefined && <span className="rank">{rank}</span>}

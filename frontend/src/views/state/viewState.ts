@@ -5,6 +5,7 @@ import type {
   AccountRecord,
   BrowseHistory,
   DownloadState,
+  Filters,
   Follow,
   HistoryEntry,
   HostInfo,
@@ -15,7 +16,9 @@ import type {
   PreviewState,
   SamplerState,
   Sort,
+  SortField,
   Sound,
+  View,
   WindowPlace,
 } from "../../types";
 
@@ -49,6 +52,8 @@ export interface ViewState {
   toast: { text: string; serial: number } | null;
   panel: PanelKind | null;
   shownList: readonly Sound[];
+  // Why the plans dialog is open, or null while it is closed.
+  plansReason: string | null;
 }
 
 export type ViewAction =
@@ -77,7 +82,21 @@ export type ViewAction =
   | { type: "choose"; ids: string[] }
   | { type: "nowPlaying"; sound: Sound | null }
   // The list on screen, in its order: the next and previous rows come from it.
-  | { type: "shownList"; sounds: readonly Sound[] };
+  | { type: "shownList"; sounds: readonly Sound[] }
+  // The filter bar: the current entry's filters change in place (no new history entry).
+  | { type: "filters"; filters: Filters }
+  // The current entry shows another view in its place (the pack page's open folder, a pack that
+  // turned out to hold only MIDI): no new entry, nothing else reset.
+  | { type: "entryView"; view: View }
+  // A download asked for and not yet reported on: its ring shows without a value.
+  | { type: "progressStart"; id: string }
+  // A download that never reached the program: no ring, and no drag waits for it.
+  | { type: "downloadFailed"; id: string }
+  // The program no longer has the file.
+  | { type: "notDownloaded"; id: string }
+  | { type: "plans"; reason: string | null }
+  // A header click: sorts by the field, or flips the direction when it is the field already.
+  | { type: "sort"; field: SortField };
 
 export const idlePreview = (): PreviewState => ({ id: "", playing: false, loading: false, position: 0, length: 0, bpm: 0 });
 
@@ -106,6 +125,7 @@ export function initialViewState(me: AccountRecord, place: WindowPlace | null): 
     toast: null,
     panel: null,
     shownList: [],
+    plansReason: null,
   };
 }
 
@@ -136,6 +156,33 @@ function downloadChanged(state: ViewState, event: DownloadState): ViewState {
   const next = { ...state, progress, awaitingDrag: without(state.awaitingDrag, event.id) };
   if (event.status === "done" && !state.downloaded.has(event.id)) next.downloaded = new Set([...state.downloaded, event.id]);
   return next;
+}
+
+// The current entry changed in place (no new history entry); null when nothing changed.
+function changedCurrent(history: BrowseHistory, change: (entry: HistoryEntry) => HistoryEntry): BrowseHistory | null {
+  const { entries, index } = history;
+  const entry = entries[index];
+  if (entry === undefined) return null;
+  const next = change(entry);
+  if (JSON.stringify(next) === JSON.stringify(entry)) return null;
+  return { entries: entries.map((e, i) => (i === index ? next : e)), index };
+}
+
+// The chosen rows were picked from the list the old filters showed.
+function withFilters(state: ViewState, filters: Filters): ViewState {
+  const history = changedCurrent(state.history, (e) => ({ ...e, filters }));
+  return history === null ? state : { ...state, history, chosen: [] };
+}
+
+function withEntryView(state: ViewState, view: View): ViewState {
+  const history = changedCurrent(state.history, (e) => ({ ...e, view }));
+  return history === null ? state : { ...state, history };
+}
+
+// A new field starts ascending (A to Z, slow to fast), except the newest first for "recent".
+export function sortedBy(sort: Sort, field: SortField): Sort {
+  if (sort.field === field) return { field, ascending: !sort.ascending };
+  return { field, ascending: field !== "recent" };
 }
 
 export function viewReducer(state: ViewState, action: ViewAction): ViewState {
@@ -188,6 +235,22 @@ export function viewReducer(state: ViewState, action: ViewAction): ViewState {
       return { ...state, nowPlaying: action.sound };
     case "shownList":
       return state.shownList === action.sounds ? state : { ...state, shownList: action.sounds };
+    case "filters":
+      return withFilters(state, action.filters);
+    case "entryView":
+      return withEntryView(state, action.view);
+    case "progressStart":
+      return { ...state, progress: { ...state.progress, [action.id]: -1 } };
+    case "downloadFailed": {
+      const { [action.id]: _gone, ...progress } = state.progress;
+      return { ...state, progress, awaitingDrag: without(state.awaitingDrag, action.id) };
+    }
+    case "notDownloaded":
+      return state.downloaded.has(action.id) ? { ...state, downloaded: without(state.downloaded, action.id) } : state;
+    case "plans":
+      return { ...state, plansReason: action.reason };
+    case "sort":
+      return { ...state, sort: sortedBy(state.sort, action.field) };
   }
 }
 

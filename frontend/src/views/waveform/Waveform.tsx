@@ -1,0 +1,77 @@
+import { memo, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { canvasSize, drawWave } from "./drawWave";
+import { clickKind } from "../list/chooseRows";
+import { decodePeaks, seekFraction } from "./peaks";
+
+interface Props {
+  peaks: string;
+  // Played part, 0 to 1, or null while this sound is not the previewed one.
+  fraction: number | null;
+  // The CSS width when the owner knows it (every row of a list has the same); else it is measured.
+  width?: number;
+  height: number;
+  onSeek?(fraction: number): void;
+}
+
+interface WaveClick {
+  ctrlKey: boolean;
+  metaKey: boolean;
+  shiftKey: boolean;
+  clientX: number;
+  currentTarget: { getBoundingClientRect(): { left: number; width: number } };
+  stopPropagation(): void;
+}
+
+// A plain click seeks; a Ctrl, Cmd or Shift click is left to the row under it, which chooses.
+export function waveClick(event: WaveClick, onSeek: (fraction: number) => void) {
+  if (clickKind(event) !== "plain") return;
+  event.stopPropagation();
+  const box = event.currentTarget.getBoundingClientRect();
+  onSeek(seekFraction(event.clientX - box.left, box.width));
+}
+
+const ratioNow = () => (typeof window === "undefined" ? 1 : window.devicePixelRatio || 1);
+
+// The canvas is drawn again only when the peaks, the size or the position change.
+function Waveform({ peaks, fraction, width, height, onSeek }: Props) {
+  const canvas = useRef<HTMLCanvasElement>(null);
+  const [measured, setMeasured] = useState(0);
+  const decoded = useMemo(() => decodePeaks(peaks), [peaks]);
+  const cssWidth = width ?? measured;
+  const ratio = ratioNow();
+
+  useLayoutEffect(() => {
+    if (width !== undefined || canvas.current === null) return;
+    const element = canvas.current;
+    setMeasured(element.clientWidth);
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => setMeasured(element.clientWidth));
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [width]);
+
+  // Drawn before the frame is shown, so a row scrolled into view never appears without its waveform.
+  useLayoutEffect(() => {
+    const element = canvas.current;
+    const context = element?.getContext("2d");
+    if (!element || !context || cssWidth <= 0) return;
+    const size = canvasSize(cssWidth, height, ratio);
+    if (element.width !== size.width) element.width = size.width;
+    if (element.height !== size.height) element.height = size.height;
+    drawWave(context, decoded, cssWidth, height, ratio, fraction);
+  }, [decoded, cssWidth, height, ratio, fraction]);
+
+  const seek = onSeek ? (event: React.MouseEvent<HTMLCanvasElement>) => waveClick(event, onSeek) : undefined;
+  return (
+    <canvas
+      ref={canvas}
+      className="waveform"
+      data-role="waveform"
+      style={width === undefined ? { height } : { width, height }}
+      onClick={seek}
+      aria-hidden="true"
+    />
+  );
+}
+
+export default memo(Waveform);

@@ -187,14 +187,21 @@ bool RoadHarness::clickRow (const juce::String& id, bool withControl)
     if (! found)
         return false;
 
-    juce::StringArray command { "xdotool", "mousemove", "--sync", juce::String (at.x), juce::String (at.y), "sleep", "0.05" };
+    // No --sync: the pointer is often where it was for the click before, and the X server takes
+    // the click after the move in order anyway.
+    juce::StringArray command { "xdotool", "mousemove", juce::String (at.x), juce::String (at.y), "sleep", "0.05" };
 
     if (withControl)
         command.addArray ({ "keydown", "ctrl", "click", "1", "keyup", "ctrl" });
     else
         command.addArray ({ "click", "1" });
 
+    const auto started = juce::Time::getMillisecondCounter();
     HarnessDesktop::run (command);
+
+    if (juce::Time::getMillisecondCounter() - started > 2000)
+        std::cout << "        (the click on " << id << " took " << (juce::Time::getMillisecondCounter() - started) << " ms)" << std::endl;
+
     editor->page().roundTrips (2);
     return true;
 }

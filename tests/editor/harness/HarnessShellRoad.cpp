@@ -68,6 +68,10 @@ std::unique_ptr<VelmoranthProcessor> RoadHarness::makeProcessor() const
 
 int RoadHarness::run()
 {
+    // Only this run's pictures are left to look at.
+    for (const auto& old : artefacts.findChildFiles (juce::File::findFiles, false, "road-*.png"))
+        old.deleteFile();
+
     section ("the catalogue service, its object storage on port 443 as the program's links need");
 
     if (report.check ("the fixture's catalogue service is running", catalogue.isRunning())

@@ -18,6 +18,21 @@ echo "build: $((SECONDS - start)) s"
 "$build/bench/velmoranth_bench" "$@"
 "$build/bench/velmoranth_render_bench"
 
+# The page's sound list in the real web view (through the editor's harness), which needs the
+# build with the plug-in and the tests, as scripts/test.sh makes it: 10,000 rows in the document
+# only as far as in view, and a new page of 100 rows against a frame. With
+# VELMORANTH_BENCH_ROAD=1 the end-to-end road runs too and prints its click-to-sound figures (it
+# takes a few minutes, and port 443 and the system trust store for its time).
+main=${VELMORANTH_BUILD_DIR:-$here/build}
+"$here/scripts/build.sh" -DVELMORANTH_BUILD_PLUGIN=ON -DVELMORANTH_BUILD_TESTS=ON -DVELMORANTH_BUILD_BENCH=ON \
+  -DVELMORANTH_SANITIZE= -DVELMORANTH_OBJECT_STORAGE_SUFFIX=.localhost -DVELMORANTH_API_BASE=https://127.0.0.1:8443 >/dev/null
+cmake --build "$main" --target velmoranth_bench_page >/dev/null
+harness="$main/tests/editor/velmoranth_editor_harness_artefacts/Release/Velmoranth Editor Harness"
+xvfb-run -a -s "-screen 0 1280x1024x24" "$harness" --bench-list "$main/bench-page"
+if [ "${VELMORANTH_BENCH_ROAD:-0}" = 1 ]; then
+  (cd "$main" && ctest -R editor_road --output-on-failure -V | grep -E '^[0-9]+: (figure:|[0-9]+ passed)')
+fi
+
 # The fetch benchmark needs the loopback HTTPS test server, and a private HOME for the store.
 private=$(mktemp -d "${TMPDIR:-/tmp}/velmoranth-bench.XXXXXX")
 trap '"$here/tools/https-test-server.sh" stop "$private/server"; rm -rf "$private"' EXIT

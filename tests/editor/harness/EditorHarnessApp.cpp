@@ -1,5 +1,7 @@
 #include "EditorHarness.h"
 #include "HarnessShell.h"
+#include "HarnessShellRoad.h"
+#include "HarnessListBench.h"
 
 #include <cstdlib>
 #include <optional>
@@ -54,12 +56,26 @@ public:
         const auto catalogue = shellAt >= 0 && shellAt + 2 < args.size()
                              ? std::optional<ShellCatalogue> (ShellCatalogue (juce::File (args[shellAt + 2]), juce::File (args[shellAt + 1])))
                              : std::nullopt;
+        // "--road" with --shell's arguments runs the signed-in road instead of the shell's suite.
+        const bool road = args.contains ("--road");
+        // "--bench-list FOLDER" runs the list benchmark's page built into FOLDER.
+        const auto benchAt = args.indexOf ("--bench-list");
+        const auto benchPage = benchAt >= 0 && benchAt + 1 < args.size() ? juce::File (args[benchAt + 1]) : juce::File();
 
-        juce::MessageManager::callAsync ([this, screenshot, dropTarget, catalogue, artefacts]
+        juce::MessageManager::callAsync ([this, screenshot, dropTarget, catalogue, artefacts, road, benchPage]
         {
             int result = 1;
 
-            if (catalogue.has_value())
+            if (benchPage != juce::File())
+            {
+                result = runListBench (benchPage);
+            }
+            else if (catalogue.has_value() && road)
+            {
+                RoadHarness harness (home, artefacts, *catalogue, dropTarget);
+                result = harness.run();
+            }
+            else if (catalogue.has_value())
             {
                 ShellHarness harness (home, artefacts, *catalogue);
                 result = harness.run();

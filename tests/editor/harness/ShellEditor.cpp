@@ -64,12 +64,16 @@ bool ShellEditor::exists (const juce::String& selector)
     return evaluate ("!!document.querySelector(" + literal (selector) + ")") == "true";
 }
 
-juce::Point<int> ShellEditor::screenPoint (const juce::String& selector, bool& found)
+juce::Point<int> ShellEditor::screenPoint (const juce::String& selector, bool& found, double fx, double fy)
 {
-    // The web view fills the editor, one CSS pixel to one screen pixel.
-    const auto rect = juce::JSON::parse (evaluate ("(e => { if (!e) return null; e.scrollIntoView({ block: 'center' });"
-                                                   " const r = e.getBoundingClientRect();"
-                                                   " return r.width > 0 && r.height > 0 ? [r.left + r.width / 2, r.top + r.height / 2] : null; })"
+    // The web view fills the editor, one CSS pixel to one screen pixel. An element already in
+    // view is not scrolled: a scroll would move a virtualised list under the pointer.
+    const auto rect = juce::JSON::parse (evaluate ("(e => { if (!e) return null;"
+                                                   " let r = e.getBoundingClientRect();"
+                                                   " if (r.top < 0 || r.bottom > innerHeight || r.left < 0 || r.right > innerWidth)"
+                                                   "  { e.scrollIntoView({ block: 'center' }); r = e.getBoundingClientRect(); }"
+                                                   " return r.width > 0 && r.height > 0 ? [r.left + r.width * " + juce::String (fx)
+                                                   + ", r.top + r.height * " + juce::String (fy) + "] : null; })"
                                                    "(document.querySelector(" + literal (selector) + "))"));
     found = rect.isArray() && rect.size() == 2;
 
@@ -113,6 +117,17 @@ void ShellEditor::pressKey (const juce::String& key)
 {
     HarnessDesktop::run ({ "xdotool", "key", key });
     driver->roundTrips (3);
+}
+
+juce::Rectangle<int> ShellEditor::screenBounds() const
+{
+    return editor->getScreenBounds();
+}
+
+bool ShellEditor::resize (int width, int height)
+{
+    editor->setSize (width, height);
+    return driver->waitUntil ("innerWidth === " + juce::String (width) + " && innerHeight === " + juce::String (height), 20000);
 }
 
 bool ShellEditor::screenshot (const juce::File& file)

@@ -33,8 +33,15 @@ public:
     // The editor's part of the screen as a PNG file.
     bool screenshot (const juce::File& file);
 
+    // The editor resized as a user drags its corner; true once the page has the new size.
+    bool resize (int width, int height);
+    juce::Rectangle<int> screenBounds() const;
+
+    // The point at fractions of the element's box on the screen (scrolled into view first);
+    // false in found when it is not on screen.
+    juce::Point<int> screenPoint (const juce::String& selector, bool& found, double fx = 0.5, double fy = 0.5);
+
 private:
-    juce::Point<int> screenPoint (const juce::String& selector, bool& found);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<EditorHarness::Window> window;

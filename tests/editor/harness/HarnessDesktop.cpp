@@ -69,4 +69,21 @@ void pump (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
+void dragWithPointer (juce::Point<int> from, juce::Point<int> to)
+{
+    const auto x = from.x, y = from.y, tx = to.x, ty = to.y;
+    juce::StringArray command { "xdotool", "mousemove", juce::String (x), juce::String (y), "sleep", "0.3", "mousedown", "1", "sleep", "0.2" };
+
+    for (int step = 1; step <= 3; ++step)
+        command.addArray ({ "mousemove", juce::String (x + 4 * step), juce::String (y + 2 * step), "sleep", "0.2" });
+
+    command.addArray ({ "sleep", "0.5" });
+
+    for (int step = 1; step <= 10; ++step)
+        command.addArray ({ "mousemove", juce::String (x + (tx - x) * step / 10), juce::String (y + (ty - y) * step / 10), "sleep", "0.1" });
+
+    command.addArray ({ "sleep", "0.5", "mouseup", "1" });
+    run (command, 30000);
+}
+
 } // namespace HarnessDesktop

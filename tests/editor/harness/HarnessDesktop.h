@@ -19,6 +19,10 @@ juce::String run (const juce::StringArray& command, int timeoutMs = 20000, int* 
 // The text of X11's CLIPBOARD selection, read by xclip while this program serves it.
 juce::String clipboardText();
 
+// A drag with the primary button as a hand makes it: pressed, moved a few pixels (a page's drag begins
+// past 5 px), then carried over to the target in ten steps and released there.
+void dragWithPointer (juce::Point<int> from, juce::Point<int> to);
+
 // Runs the message loop until the condition holds or the time runs out.
 bool waitFor (std::function<bool()> condition, int timeoutMs = 30000);
 

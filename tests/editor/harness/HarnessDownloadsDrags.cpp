@@ -325,16 +325,7 @@ void EditorHarness::checkDragsOut (PageDriver& page, juce::Component& editor)
         const auto rect = juce::JSON::parse (page.evaluate ("(r => [r.left, r.top])(document.getElementById('harness-native-row').getBoundingClientRect())").json);
         const auto origin = editor.getScreenPosition();
         const auto x = origin.x + (int) rect[0] + 60, y = origin.y + (int) rect[1] + 30;
-        const auto tx = area.getCentreX(), ty = area.getCentreY();
-
-        juce::StringArray command { "xdotool", "mousemove", juce::String (x), juce::String (y), "sleep", "0.3", "mousedown", "1", "sleep", "0.2" };
-        for (int step = 1; step <= 3; ++step)
-            command.addArray ({ "mousemove", juce::String (x + 4 * step), juce::String (y + 2 * step), "sleep", "0.2" });
-        command.addArray ({ "sleep", "0.5" });
-        for (int step = 1; step <= 10; ++step)
-            command.addArray ({ "mousemove", juce::String (x + (tx - x) * step / 10), juce::String (y + (ty - y) * step / 10), "sleep", "0.1" });
-        command.addArray ({ "sleep", "0.5", "mouseup", "1" });
-        HarnessDesktop::run (command, 30000);
+        HarnessDesktop::dragWithPointer ({ x, y }, area.getCentre());
 
         if (expectedPaths.isEmpty())
         {

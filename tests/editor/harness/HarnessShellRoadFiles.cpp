@@ -85,21 +85,7 @@ juce::StringArray RoadHarness::dragRowToTarget (const juce::String& id, bool exp
     if (! report.check ("the row of " + id + " is on screen to be dragged", found))
         return {};
 
-    // Pressed, moved a few pixels in the row (the page's drag begins past 5 px), then carried
-    // over to the other program's window and released there.
-    const auto x = from.x, y = from.y, tx = targetArea.getCentreX(), ty = targetArea.getCentreY();
-    juce::StringArray command { "xdotool", "mousemove", juce::String (x), juce::String (y), "sleep", "0.3", "mousedown", "1", "sleep", "0.2" };
-
-    for (int step = 1; step <= 3; ++step)
-        command.addArray ({ "mousemove", juce::String (x + 4 * step), juce::String (y + 2 * step), "sleep", "0.2" });
-
-    command.addArray ({ "sleep", "0.5" });
-
-    for (int step = 1; step <= 10; ++step)
-        command.addArray ({ "mousemove", juce::String (x + (tx - x) * step / 10), juce::String (y + (ty - y) * step / 10), "sleep", "0.1" });
-
-    command.addArray ({ "sleep", "0.5", "mouseup", "1" });
-    HarnessDesktop::run (command, 30000);
+    HarnessDesktop::dragWithPointer (from, targetArea.getCentre());
 
     if (expectDrop)
         HarnessDesktop::waitFor ([&] { return dropped.loadFileAsString().contains ("end"); }, 10000);

@@ -39,8 +39,11 @@ API_PORT = "8443"  # compiled into the page
 
 
 def environment(folder, overrides=()):
-    """The service's environment: nothing inherited of its settings but what this test sets."""
-    env = {k: v for k, v in os.environ.items() if not k.startswith(PREFIX)}
+    """The service's environment: nothing inherited of its settings but what this test sets.
+
+    The service is the fixture's, not one test's: a test's wrapper ends every process that carries
+    its folder (VELMORANTH_TEST_ROOT), which would take a service served again by that test with it."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith(PREFIX) and k != "VELMORANTH_TEST_ROOT"}
     env.update({PREFIX + "DATA": os.path.join(folder, "data"), PREFIX + "API_PORT": API_PORT,
                 PREFIX + "STORAGE_PORT": STORAGE_PORT, "PYTHONPATH": CATALOGUE})
     if os.path.exists(os.path.join(folder, "cert.pem")):

@@ -2,14 +2,14 @@
 // with the real client against a loopback server.
 import { afterAll, beforeAll, describe, expect, test, vi } from "vitest";
 import { BackendClient } from "../../src/api/client";
-import { openReadySession } from "../../src/shell/readySession";
-import { defaultUserData, readUserDataFile, writeUserDataFile } from "../../src/stored/userData";
+import { defaultUserData, readUserDataFile } from "../../src/stored/userData";
 import type { AccountRecord, UserData } from "../../src/types";
 import { libraryActions } from "../../src/views/library/libraryActions";
 import { ForYouLoad } from "../../src/views/sounds/forYouLoad";
 import { startApiServer, type ApiServer } from "../support/apiServer";
 import { TestClock } from "../support/testClock";
 import { soundIds, storedSound } from "../stored/fixtures";
+import { sessionWithData } from "../support/session";
 
 const me = { email: "ana@example.com" } as AccountRecord;
 const kick = storedSound("5");
@@ -18,13 +18,7 @@ const keys = storedSound("12");
 async function session(data: UserData) {
   const saved: string[] = [];
   const clock = new TestClock();
-  const opened = openReadySession(me, null, {
-    userData: { load: async () => writeUserDataFile(me.email, [], data), save: async (text) => (saved.push(text), true) },
-    setUiState: async () => true,
-    clock,
-    events: null,
-  });
-  await vi.waitFor(() => expect(opened.userData.current()).not.toBeNull());
+  const opened = await sessionWithData(me, data, { clock, saved });
   return { opened, saved, clock };
 }
 

@@ -2,9 +2,8 @@
 // the text of an empty list; a collection that is gone shows the sounds view.
 import { createElement } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
-import { describe, expect, test, vi } from "vitest";
-import { openReadySession } from "../../src/shell/readySession";
-import { defaultUserData, writeUserDataFile } from "../../src/stored/userData";
+import { describe, expect, test } from "vitest";
+import { defaultUserData } from "../../src/stored/userData";
 import { repairFilters } from "../../src/stored/windowPlace";
 import type { UserData, View } from "../../src/types";
 import Content from "../../src/views/Content";
@@ -14,17 +13,12 @@ import { ViewContext } from "../../src/views/ViewContext";
 import { storedSound } from "../stored/fixtures";
 import { TestClock } from "../support/testClock";
 import { testAccount } from "../support/account";
+import { sessionWithData } from "../support/session";
 
 const me = testAccount();
 
 async function render(view: View, data: UserData, type: "all" | "loop" = "all") {
-  const session = openReadySession(me, null, {
-    userData: { load: async () => writeUserDataFile(me.email, [], data), save: async () => true },
-    setUiState: async () => true,
-    clock: new TestClock(),
-    events: null,
-  });
-  await vi.waitFor(() => expect(session.userData.current()).not.toBeNull());
+  const session = await sessionWithData(me, data);
   const entry = { view, filters: { ...repairFilters(undefined), type } };
   const store = new ViewStore(me, { account: me.email, history: { entries: [entry], index: 0 }, query: "", sort: { field: "recent", ascending: false }, selected: null, nowPlaying: null }, () => {}, new TestClock());
   const never = () => new Promise<never>(() => {});

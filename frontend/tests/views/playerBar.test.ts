@@ -1,10 +1,9 @@
 // The player bar's markup in its states, and the rules it shows and writes with.
 import { createElement } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
-import { describe, expect, test, vi } from "vitest";
+import { describe, expect, test } from "vitest";
 import { buildSound } from "../../src/api/records";
-import { openReadySession } from "../../src/shell/readySession";
-import { defaultUserData, writeUserDataFile } from "../../src/stored/userData";
+import { defaultUserData } from "../../src/stored/userData";
 import type { AccountRecord, PlayPrefs, PreviewState, UserData } from "../../src/types";
 import { noDownloadActions, noLibraryActions, noPreviewActions } from "../../src/views/actions/soundActions";
 import PlayerBar from "../../src/views/player/PlayerBar";
@@ -12,7 +11,7 @@ import { bpmRange, clockText, pitchRange, playerState, positionOf, wholeIn, with
 import { ViewStore } from "../../src/views/state/ViewStore";
 import type { ViewAction } from "../../src/views/state/viewState";
 import { ViewContext, type ViewServices } from "../../src/views/ViewContext";
-import { TestClock } from "../support/testClock";
+import { sessionWithData } from "../support/session";
 
 const me: AccountRecord = { announcements: [], app: { latest: "", updateUrl: "" }, email: "ana@example.com", name: "Ana", watermark: false, plan: { active: true, name: "Pro", expiresAt: null } };
 const sound = (id: string) => buildSound({ id, packId: 4, packName: "Midnight Trap", name: `Dark Keys ${id}`, type: "loop", bpm: 90, duration: 8, labels: [] })!;
@@ -22,13 +21,7 @@ const preview = (id: string, playing: boolean, loading = false, position = 2, le
 async function render(actions: ViewAction[], play: Partial<PlayPrefs> = {}) {
   const data: UserData = { ...defaultUserData() };
   data.prefs = { ...data.prefs, autoplay: true, play: { ...data.prefs.play, ...play } };
-  const session = openReadySession(me, null, {
-    userData: { load: async () => writeUserDataFile(me.email, [], data), save: async () => true },
-    setUiState: async () => true,
-    clock: new TestClock(),
-    events: null,
-  });
-  await vi.waitFor(() => expect(session.userData.current()?.prefs.autoplay).toBe(true));
+  const session = await sessionWithData(me, data);
   const store = new ViewStore(me, null, () => {});
   for (const action of actions) store.dispatch(action);
   const services = { store, session, actions: { ...noPreviewActions, ...noDownloadActions, ...noLibraryActions } } as unknown as ViewServices;

@@ -3,8 +3,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
 import { BackendClient } from "../../src/api/client";
 import { buildSound } from "../../src/api/records";
-import { openReadySession } from "../../src/shell/readySession";
-import { defaultUserData, writeUserDataFile } from "../../src/stored/userData";
+import { defaultUserData } from "../../src/stored/userData";
 import type { PlayPrefs, PreviewState, Sound, UserData } from "../../src/types";
 import { registerDemo } from "../../src/views/preview/demoGate";
 import { PreviewController } from "../../src/views/preview/PreviewController";
@@ -16,6 +15,7 @@ import { startAnsweringServer, type AnsweringServer } from "../support/answering
 import { startStandInProgram } from "../support/standInProgram";
 import { TestClock } from "../support/testClock";
 import { testAccount } from "../support/account";
+import { sessionWithData } from "../support/session";
 
 const me = testAccount();
 
@@ -47,13 +47,7 @@ function previewLink(id: string, wait?: Promise<void>) {
 async function open(data: Partial<UserData> = {}) {
   const clock = new TestClock();
   const full: UserData = { ...defaultUserData(), ...data };
-  const session = openReadySession(me, null, {
-    userData: { load: async () => writeUserDataFile(me.email, [], full), save: async () => true },
-    setUiState: async () => true,
-    clock,
-    events: null,
-  });
-  await vi.waitFor(() => expect(session.userData.current()?.prefs).toEqual(full.prefs));
+  const session = await sessionWithData(me, full, { clock });
   const client = new BackendClient(server.base);
   client.setToken("t");
   const store = new ViewStore(me, null, () => {}, clock);

@@ -1,9 +1,8 @@
 // Every sidebar entry names what it opens, so that a test driving the real window can find it.
 import { createElement } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
-import { expect, test, vi } from "vitest";
-import { openReadySession } from "../../src/shell/readySession";
-import { defaultUserData, writeUserDataFile } from "../../src/stored/userData";
+import { expect, test } from "vitest";
+import { defaultUserData } from "../../src/stored/userData";
 import type { UserData } from "../../src/types";
 import { noDownloadActions, noLibraryActions, noPreviewActions } from "../../src/views/actions/soundActions";
 import Sidebar from "../../src/views/layout/Sidebar";
@@ -11,6 +10,7 @@ import { ViewStore } from "../../src/views/state/ViewStore";
 import { ViewContext, type ViewServices } from "../../src/views/ViewContext";
 import { TestClock } from "../support/testClock";
 import { testAccount } from "../support/account";
+import { sessionWithData } from "../support/session";
 
 const me = testAccount();
 
@@ -20,13 +20,7 @@ test("the sidebar's entries carry data-nav", async () => {
     searches: [{ id: "q1", name: "Dark 808s", query: "808", filters: {} }],
     collections: [{ id: "c1", name: "Intro ideas", samples: [] }],
   };
-  const session = openReadySession(me, null, {
-    userData: { load: async () => writeUserDataFile(me.email, [], data), save: async () => true },
-    setUiState: async () => true,
-    clock: new TestClock(),
-    events: null,
-  });
-  await vi.waitFor(() => expect(session.userData.current()).not.toBeNull());
+  const session = await sessionWithData(me, data);
   const store = new ViewStore(me, null, () => {}, new TestClock());
   const services = { store, session, actions: { ...noPreviewActions, ...noDownloadActions, ...noLibraryActions } } as unknown as ViewServices;
   const html = renderToStaticMarkup(createElement(ViewContext.Provider, { value: services }, createElement(Sidebar)));

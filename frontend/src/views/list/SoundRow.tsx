@@ -6,20 +6,14 @@ import ProgressRing from "./ProgressRing";
 import RowCover from "./RowCover";
 import { noNativeDrag, type RowHandlers } from "./rowHandlers";
 import { ROW_HEIGHT } from "./rowWindow";
+import type { RowState } from "./rowState";
 import { bpmText, keyText, timeText, typeText } from "./soundTexts";
 
-export interface SoundRowProps {
+export interface SoundRowProps extends RowState {
   sound: Sound;
   // The row's place in a virtualised list; rows laid out in the flow leave it out.
   index?: number;
   coverUrl: string;
-  playing: boolean;
-  fraction: number | null;
-  selected: boolean;
-  chosen: boolean;
-  downloaded: boolean;
-  progress: number | undefined;
-  liked: boolean;
   waveWidth?: number;
   // The offline library's rows only play, seek and drag: its buttons would do nothing there.
   noActions?: boolean;

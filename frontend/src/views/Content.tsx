@@ -1,13 +1,15 @@
 import { currentEntry } from "../browse/history";
 import type { View } from "../types";
 import HomeView from "./home/HomeView";
+import InstrumentPage from "./instrument/InstrumentPage";
+import MidiPage from "./midi/MidiPage";
 import { sectionTitles } from "./home/homeSections";
 import PackPage from "./pack/PackPage";
 import PackGrid from "./packs/PackGrid";
-import Placeholder from "./Placeholder";
 import ForYouView from "./sounds/ForYouView";
 import LibraryView from "./sounds/LibraryView";
 import SoundsView from "./sounds/SoundsView";
+import StorePage from "./store/StorePage";
 import { useViewState } from "./ViewContext";
 
 function Title({ title, subtitle }: { title: string; subtitle?: string }) {
@@ -19,7 +21,6 @@ function Title({ title, subtitle }: { title: string; subtitle?: string }) {
   );
 }
 
-// The views this page draws so far; the others show a named place that their own parts fill.
 const soundsTitle = { all: "All Sounds", loop: "Loops", oneshot: "One-shots" } as const;
 
 function ViewBody({ view, query, type }: { view: View; query: string; type: keyof typeof soundsTitle }) {
@@ -44,12 +45,12 @@ function ViewBody({ view, query, type }: { view: View; query: string; type: keyo
     case "pack":
       return <PackPage key={view.packId} view={view} />;
     case "midiPack":
-      return <Placeholder name="midi-pack" text="The pack's MIDI files go here." />;
+      return <MidiPage key={view.packId} packId={view.packId} />;
     case "instrument":
-      return <><Title title="Keys & Kit" /><Placeholder name="instrument" text="The instrument goes here." /></>;
+      return <InstrumentPage />;
     case "store":
     case "product":
-      return <Placeholder name="store" text="The products go here." />;
+      return <StorePage key={view.kind === "store" ? `s${view.sectionId}` : `p${view.productId}`} view={view} />;
   }
 }
 

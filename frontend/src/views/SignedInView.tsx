@@ -7,8 +7,10 @@ import type { ReadySession } from "../shell/readySessionTypes";
 import { systemClock } from "../stored/clock";
 import { putCachedHome, readCachedHome } from "../stored/pageCache";
 import type { AccountRecord } from "../types";
+import { noInstrumentActions } from "./actions/soundActions";
 import Content from "./Content";
 import DetailPanel from "./detail/DetailPanel";
+import Dialogs from "./dialogs/Dialogs";
 import ChosenBar from "./downloads/ChosenBar";
 import { DownloadController } from "./downloads/downloadController";
 import { downloadDeps, withDownloadEvents } from "./downloads/downloadDeps";
@@ -24,6 +26,7 @@ import { mountKeys } from "./keys/keyHandler";
 import Placeholder from "./Placeholder";
 import PlansDialog from "./plans/PlansDialog";
 import PlayerBar from "./player/PlayerBar";
+import WhatsNewPanel from "./social/WhatsNewPanel";
 import { PreviewController } from "./preview/PreviewController";
 import { previewDeps } from "./preview/previewDeps";
 import { startDeps } from "./start/startDeps";
@@ -66,7 +69,7 @@ function Frame() {
           )}
           {state.panel !== null && (
             <aside className="side-panel" data-open-panel={state.panel}>
-              {state.panel === "downloads" ? <DownloadsPanel /> : <Placeholder name={panelNames[state.panel]} text="" />}
+              {state.panel === "downloads" ? <DownloadsPanel /> : state.panel === "whatsNew" ? <WhatsNewPanel /> : <Placeholder name={panelNames[state.panel]} text="" />}
             </aside>
           )}
         </div>
@@ -75,6 +78,7 @@ function Frame() {
         </footer>
       </div>
       <Toast />
+      <Dialogs />
       <PlansDialog />
     </div>
   );
@@ -131,7 +135,13 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
       putCachedHome: (sections) => putCachedHome(sections),
       coverUrl: (id) => client.coverUrl(id),
       openUrl: (url) => fireAndForget("openUrl", native.openUrl(url, "")),
-      actions: { ...preview.actions, ...downloads.actions, ...libraryActions(session) },
+      actions: {
+        ...preview.actions,
+        ...downloads.actions,
+        ...libraryActions(session),
+        ...noInstrumentActions,
+        edit: (sound) => store.dispatch({ type: "dialog", dialog: { kind: "edit", sound } }),
+      },
     }),
     [store, session, appVersion, signOut, preview, downloads]
   );

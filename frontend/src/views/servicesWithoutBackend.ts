@@ -1,6 +1,6 @@
 // The view's services where nothing asks the backend: the offline screen, and a list shown on its own
 // (the bench page, markup tests).
-import { noDownloadActions, noLibraryActions, noPreviewActions } from "./actions/soundActions";
+import { noSoundActions } from "./actions/soundActions";
 import type { ViewStore } from "./state/ViewStore";
 import type { ViewServices } from "./ViewContext";
 
@@ -19,7 +19,7 @@ export function servicesWithoutBackend(store: ViewStore, fill: Partial<ViewServi
     putCachedHome: () => undefined,
     coverUrl: () => "",
     openUrl: () => {},
-    actions: { ...noPreviewActions, ...noDownloadActions, ...noLibraryActions },
+    actions: noSoundActions,
     ...fill,
   };
 }

@@ -2,7 +2,7 @@
 import { describe, expect, test } from "vitest";
 import { buildSound } from "../../src/api/records";
 import type { AccountRecord, PreviewState, Sound } from "../../src/types";
-import { noDownloadActions, noLibraryActions, noPreviewActions, type SoundActions } from "../../src/views/actions/soundActions";
+import { noSoundActions, type SoundActions } from "../../src/views/actions/soundActions";
 import { currentSound, keyAction, seekFraction, targetKind, type KeyContext, type KeyPress } from "../../src/views/keys/keyAction";
 import { mountKeys } from "../../src/views/keys/keyHandler";
 import { ViewStore } from "../../src/views/state/ViewStore";
@@ -106,9 +106,7 @@ function page2() {
   const store = new ViewStore(me, null, () => {});
   const done: unknown[][] = [];
   const actions: SoundActions = {
-    ...noPreviewActions,
-    ...noDownloadActions,
-    ...noLibraryActions,
+    ...noSoundActions,
     togglePlay: (s) => done.push(["togglePlay", s.id]),
     playFromStart: (s) => done.push(["playFromStart", s.id]),
     seek: (s, f) => done.push(["seek", s.id, f]),
@@ -160,16 +158,17 @@ describe("the document's keys", () => {
     p.unmount();
   });
 
-  test("choose every row, clear them, open settings, close the panel, focus the search", () => {
+  test("choose every row, clear them, open the settings, close the panel, focus the search", () => {
     const p = page2();
     p.store.dispatch({ type: "shownList", sounds: list });
     expect(p.key("a", { ctrlKey: true })).toBe(true);
     expect(p.store.snapshot().chosen).toEqual(["1", "2", "3"]);
     expect(p.key("?")).toBe(true);
-    expect(p.key("?")).toBe(true);
-    expect(p.store.snapshot().panel).toBe("settings");
+    expect(p.store.snapshot().dialog).toEqual({ kind: "settings" });
+    p.store.dispatch({ type: "dialog", dialog: null });
+    p.store.dispatch({ type: "panel", panel: "downloads" });
     p.key("Escape");
-    expect([p.store.snapshot().chosen, p.store.snapshot().panel]).toEqual([[], "settings"]);
+    expect([p.store.snapshot().chosen, p.store.snapshot().panel]).toEqual([[], "downloads"]);
     p.key("Escape");
     expect(p.store.snapshot().panel).toBeNull();
     expect(p.key("Escape")).toBe(false);

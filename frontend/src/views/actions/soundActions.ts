@@ -24,10 +24,33 @@ export interface LibraryActions {
   removeFromCollection(sound: Sound, collectionId: string): void;
 }
 
-export type SoundActions = PreviewActions & DownloadActions & LibraryActions;
+export interface InstrumentActions {
+  // "Play on the keys": assigns the sound to the keys and opens the instrument page.
+  playOnKeys(sound: Sound): void;
+  // "Add to the kit": assigns the sound to the first empty pad.
+  addToKit(sound: Sound): void;
+}
+
+export interface DialogActions {
+  // Opens the edit dialog for the sound.
+  edit(sound: Sound): void;
+}
+
+export type SoundActions = PreviewActions & DownloadActions & LibraryActions & InstrumentActions & DialogActions;
 
 const nothing = () => {};
 
 export const noPreviewActions: PreviewActions = { togglePlay: nothing, playFromStart: nothing, seek: nothing, stop: nothing };
 export const noDownloadActions: DownloadActions = { download: nothing, reveal: nothing, drag: nothing, openPlans: nothing };
 export const noLibraryActions: LibraryActions = { toggleLike: nothing, addToCollection: nothing, removeFromCollection: nothing };
+export const noInstrumentActions: InstrumentActions = { playOnKeys: nothing, addToKit: nothing };
+export const noDialogActions: DialogActions = { edit: nothing };
+
+// Every action doing nothing: the start for lists shown without the view's controllers.
+export const noSoundActions: SoundActions = {
+  ...noPreviewActions,
+  ...noDownloadActions,
+  ...noLibraryActions,
+  ...noInstrumentActions,
+  ...noDialogActions,
+};

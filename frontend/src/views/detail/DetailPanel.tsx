@@ -122,7 +122,7 @@ export function SoundDetail({ sound, finder }: { sound: Sound; finder: SimilarSo
         <button type="button" className={isLiked(data, id) ? "detail-button liked" : "detail-button"} data-role="detail-like" aria-pressed={isLiked(data, id)} onClick={() => actions.toggleLike(sound)}>
           {isLiked(data, id) ? "Liked" : "Like"}
         </button>
-        <button type="button" className="detail-button" data-role="detail-edit" disabled>Edit</button>
+        <button type="button" className="detail-button" data-role="detail-edit" onClick={() => actions.edit(sound)}>Edit</button>
         <button type="button" className="detail-button more" data-role="detail-more" aria-label="More" aria-haspopup="menu" onClick={(e) => rows.handlers.menu(sound, e.currentTarget)}>⋮</button>
       </div>
       {(sound.category !== "" || sound.labels.length > 0) && (

@@ -55,16 +55,14 @@ function run(action: KeyAction, services: ViewServices, doc: KeyDocument): void 
     case "chooseAll":
       return store.dispatch({ type: "choose", ids: list.map((s) => s.id) });
     case "openSettings":
-      if (state.panel !== "settings") store.dispatch({ type: "panel", panel: "settings" });
-      return;
-    case "edit":
-      // The edit dialog comes later.
-      return;
+      return store.dispatch({ type: "dialog", dialog: { kind: "settings" } });
   }
   if (current === null) return;
   switch (action.kind) {
     case "like":
       return actions.toggleLike(current);
+    case "edit":
+      return actions.edit(current);
     case "download":
       return actions.download(current);
     case "seek":

@@ -28,8 +28,12 @@ function run(item: MenuItem, sound: Sound, actions: SoundActions) {
       return actions.addToCollection(sound, item.collectionId!);
     case "collection-remove":
       return actions.removeFromCollection(sound, item.collectionId!);
+    case "keys":
+      return actions.playOnKeys(sound);
+    case "kit":
+      return actions.addToKit(sound);
     case "edit":
-      return;
+      return actions.edit(sound);
   }
 }
 

@@ -4,7 +4,7 @@ import { createElement } from "react";
 import { createRoot } from "react-dom/client";
 import { buildSound } from "../../api/records";
 import type { AccountRecord, Sound } from "../../types";
-import { noDownloadActions, noLibraryActions, noPreviewActions, type SoundActions } from "../actions/soundActions";
+import { noSoundActions, type SoundActions } from "../actions/soundActions";
 import { ViewStore } from "../state/ViewStore";
 import { ViewContext } from "../ViewContext";
 import SoundList from "./SoundList";
@@ -43,7 +43,7 @@ export interface MountedList {
 
 export function mountSoundList(element: HTMLElement, sounds: readonly Sound[], actions: Partial<SoundActions> = {}): MountedList {
   const store = new ViewStore(benchAccount, null, () => {});
-  const services = servicesWithoutBackend(store, { appVersion: "bench", actions: { ...noPreviewActions, ...noDownloadActions, ...noLibraryActions, ...actions } });
+  const services = servicesWithoutBackend(store, { appVersion: "bench", actions: { ...noSoundActions, ...actions } });
   const root = createRoot(element);
   const show = (list: readonly Sound[]) =>
     root.render(createElement(ViewContext.Provider, { value: services }, createElement(SoundList, { sounds: list, kind: "sounds", loading: false, hasMore: false, emptyText: "" })));

@@ -1,7 +1,7 @@
 // The ⋮ menu's entries for one sound.
 import type { Collection } from "../../types";
 
-export type MenuAction = "download" | "reveal" | "like" | "collection-add" | "collection-remove" | "edit";
+export type MenuAction = "download" | "reveal" | "like" | "collection-add" | "collection-remove" | "keys" | "kit" | "edit";
 
 export interface MenuItem {
   action: MenuAction;
@@ -30,7 +30,8 @@ export function menuItems(input: MenuInput): MenuItem[] {
     if (c.id === input.currentCollection && holds) items.push({ action: "collection-remove", label: `Remove from ${c.name}`, collectionId: c.id });
     else if (!holds) items.push({ action: "collection-add", label: `Add to ${c.name}`, collectionId: c.id });
   }
-  // Editing comes with the edit dialog.
-  items.push({ action: "edit", label: "Edit", disabled: true });
+  items.push({ action: "keys", label: "Play on the keys" });
+  items.push({ action: "kit", label: "Add to the kit" });
+  items.push({ action: "edit", label: "Edit" });
   return items;
 }

@@ -5,7 +5,7 @@ import { readUserDataFile } from "../../stored/userData";
 import { repairFilters } from "../../stored/windowPlace";
 import type { PlayAnswer, Sort, Sound } from "../../types";
 import type { SoundActions } from "../actions/soundActions";
-import { noLibraryActions } from "../actions/soundActions";
+import { noDialogActions, noInstrumentActions, noLibraryActions } from "../actions/soundActions";
 import type { ViewStore } from "../state/ViewStore";
 
 export interface OfflineIo {
@@ -99,5 +99,7 @@ export function offlineActions(natives: OfflineNatives, store: ViewStore): Sound
     drag: (sound) => logged("startDrag", natives.startDrag(sound.id)),
     openPlans: nothing,
     ...noLibraryActions,
+    ...noInstrumentActions,
+    ...noDialogActions,
   };
 }

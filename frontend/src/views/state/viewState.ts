@@ -21,6 +21,7 @@ import type {
   View,
   WindowPlace,
 } from "../../types";
+import type { DialogState } from "../dialogs/dialogTypes";
 
 export const queryLimit = 100;
 
@@ -52,8 +53,9 @@ export interface ViewState {
   toast: { text: string; serial: number } | null;
   panel: PanelKind | null;
   shownList: readonly Sound[];
-  // Why the plans dialog is open, or null while it is closed.
+  // Why the plans dialog is open ("" for no reason), or null while it is closed.
   plansReason: string | null;
+  dialog: DialogState | null;
 }
 
 export type ViewAction =
@@ -96,7 +98,8 @@ export type ViewAction =
   | { type: "notDownloaded"; id: string }
   | { type: "plans"; reason: string | null }
   // A header click: sorts by the field, or flips the direction when it is the field already.
-  | { type: "sort"; field: SortField };
+  | { type: "sort"; field: SortField }
+  | { type: "dialog"; dialog: DialogState | null };
 
 export const idlePreview = (): PreviewState => ({ id: "", playing: false, loading: false, position: 0, length: 0, bpm: 0 });
 
@@ -126,6 +129,7 @@ export function initialViewState(me: AccountRecord, place: WindowPlace | null): 
     panel: null,
     shownList: [],
     plansReason: null,
+    dialog: null,
   };
 }
 
@@ -251,6 +255,8 @@ export function viewReducer(state: ViewState, action: ViewAction): ViewState {
       return { ...state, plansReason: action.reason };
     case "sort":
       return { ...state, sort: sortedBy(state.sort, action.field) };
+    case "dialog":
+      return { ...state, dialog: action.dialog };
   }
 }
 

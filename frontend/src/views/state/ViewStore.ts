@@ -9,6 +9,7 @@ export const toastMs = 4_000;
 export class ViewStore {
   private state: ViewState;
   private readonly listeners = new Set<() => void>();
+  private readonly watchers = new Set<(action: ViewAction, before: ViewState, after: ViewState) => void>();
   private toastHandle: unknown = null;
 
   constructor(
@@ -27,6 +28,12 @@ export class ViewStore {
     return () => this.listeners.delete(listener);
   };
 
+  // For controllers that act on what happened (a download finished or failed), not only on the state.
+  readonly watch = (watcher: (action: ViewAction, before: ViewState, after: ViewState) => void): (() => void) => {
+    this.watchers.add(watcher);
+    return () => this.watchers.delete(watcher);
+  };
+
   readonly dispatch = (action: ViewAction): void => {
     const before = this.state;
     const after = viewReducer(before, action);
@@ -35,6 +42,7 @@ export class ViewStore {
     if (!samePlace(before, after)) this.writePlace(placeOf(after));
     if (action.type === "toast") this.scheduleToastEnd(action.text !== null);
     for (const listener of this.listeners) listener();
+    for (const watcher of this.watchers) watcher(action, before, after);
   };
 
   showToast(text: string): void {
@@ -49,6 +57,7 @@ export class ViewStore {
     if (this.toastHandle !== null) this.clock.clearTimeout(this.toastHandle);
     this.toastHandle = null;
     this.listeners.clear();
+    this.watchers.clear();
   }
 
   // A newer toast replaces the one shown and gets its own full time.

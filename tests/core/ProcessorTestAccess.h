@@ -26,6 +26,13 @@ struct ProcessorTestAccess
         return p.sampler.keyboardSound;
     }
 
+    // The clip the MIDI player holds (null when none was started).
+    static std::shared_ptr<velmoranth::MidiSequence> midiSequence (VelmoranthProcessor& p)
+    {
+        const juce::SpinLock::ScopedLockType lock (p.midiClipPlayer.lock);
+        return p.midiClipPlayer.sequence;
+    }
+
     // The page's notes queued since the last block, as the next block of that size takes them.
     static juce::MidiBuffer takeKeyboardNotes (VelmoranthProcessor& p, int numSamples)
     {

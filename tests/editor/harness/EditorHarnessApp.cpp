@@ -1,6 +1,7 @@
 #include "EditorHarness.h"
 #include "HarnessShell.h"
 #include "HarnessShellRoad.h"
+#include "HarnessInstrumentRoad.h"
 #include "HarnessListBench.h"
 
 #include <cstdlib>
@@ -58,17 +59,25 @@ public:
                              : std::nullopt;
         // "--road" with --shell's arguments runs the signed-in road instead of the shell's suite.
         const bool road = args.contains ("--road");
+        // "--road-instrument" with --shell's arguments runs the instrument's, the MIDI page's,
+        // the edit's and the account's road.
+        const bool instrumentRoad = args.contains ("--road-instrument");
         // "--bench-list FOLDER" runs the list benchmark's page built into FOLDER.
         const auto benchAt = args.indexOf ("--bench-list");
         const auto benchPage = benchAt >= 0 && benchAt + 1 < args.size() ? juce::File (args[benchAt + 1]) : juce::File();
 
-        juce::MessageManager::callAsync ([this, screenshot, dropTarget, catalogue, artefacts, road, benchPage]
+        juce::MessageManager::callAsync ([this, screenshot, dropTarget, catalogue, artefacts, road, instrumentRoad, benchPage]
         {
             int result = 1;
 
             if (benchPage != juce::File())
             {
                 result = runListBench (benchPage);
+            }
+            else if (catalogue.has_value() && instrumentRoad)
+            {
+                InstrumentRoad harness (home, artefacts, *catalogue, dropTarget);
+                result = harness.run();
             }
             else if (catalogue.has_value() && road)
             {

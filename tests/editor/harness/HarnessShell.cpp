@@ -288,6 +288,13 @@ bool ShellHarness::checkSignOut()
 {
     report.section ("sign-out");
 
+    // "Sign out" is an entry of the account menu.
+    if (! editor->exists ("[data-role=sign-out]"))
+    {
+        editor->click ("[data-role=account-menu-button]");
+        editor->page().waitUntil ("!!document.querySelector('[data-role=account-menu] [data-role=sign-out]')", 5000);
+    }
+
     if (! report.check ("the sign-out button is clicked", editor->click ("[data-role=sign-out]")) || ! waitForState ("signedOut", "signing out"))
         return false;
 

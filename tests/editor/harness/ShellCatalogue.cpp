@@ -45,6 +45,11 @@ bool ShellCatalogue::command (const juce::StringArray& arguments)
     return control (all);
 }
 
+bool ShellCatalogue::hideObject (const juce::String& soundName, bool hidden)
+{
+    return control ({ hidden ? "hide-object" : "show-object", soundName });
+}
+
 juce::String ShellCatalogue::login (const juce::String& email, const juce::String& password, const juce::String& deviceId)
 {
     return control ({ "login", email, password, deviceId }) ? output.trim() : juce::String();

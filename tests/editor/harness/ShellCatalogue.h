@@ -18,6 +18,9 @@ public:
     bool kill();                                       // a frozen process ends at once
     bool serve (const juce::StringArray& settings = {}); // NAME=VALUE settings of the service
     bool command (const juce::StringArray& arguments);  // the service's own command line
+    // The storage loses the full-quality file of the sound of that name (a download of it fails
+    // with 404), or gets it back.
+    bool hideObject (const juce::String& soundName, bool hidden);
     juce::String login (const juce::String& email, const juce::String& password, const juce::String& deviceId);
     juce::String inviteCode (const juce::String& email, const juce::String& password);
     // "<status> <error code>" of a GET with the token from the device.

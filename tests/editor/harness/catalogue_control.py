@@ -13,6 +13,8 @@ would ask them.
   catalogue_control.py login FOLDER EMAIL PASSWORD DEVICE     prints the token
   catalogue_control.py referral FOLDER EMAIL PASSWORD         prints the account's invite code
   catalogue_control.py status FOLDER TOKEN DEVICE PATH        prints "<status> <error code>"
+  catalogue_control.py hide-object|show-object FOLDER SOUND   the storage loses (or gets back) the
+                                                 full-quality file of the sound of that name
 
 The object storage listens on VELMORANTH_CATALOGUE_STORAGE_PORT (default here 8444), since the
 fetch tests' server holds port 443 of loopback; the page never downloads in this test.
@@ -154,6 +156,26 @@ def login(folder, email, password, device):
     return body["token"]
 
 
+def sound_object(folder, name):
+    """The path of the sound's full-quality object, from the service's own database."""
+    import sqlite3
+    data = os.path.join(folder, "data")
+    with sqlite3.connect(os.path.join(data, "catalogue.sqlite3")) as c:
+        row = c.execute("SELECT download_object FROM sounds WHERE name = ?", (name,)).fetchone()
+    if row is None:
+        raise SystemExit("no sound named %r" % name)
+    return os.path.join(data, "objects", row[0])
+
+
+def hide_object(folder, name, hidden):
+    path = sound_object(folder, name)
+    moved = path + ".hidden"
+    source, target = (path, moved) if hidden else (moved, path)
+    if os.path.exists(source):
+        os.replace(source, target)
+    return 0 if os.path.exists(target) else 1
+
+
 def main(argv):
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
@@ -197,6 +219,8 @@ def main(argv):
         error = body.get("error") if isinstance(body, dict) else None
         print("%d %s" % (status, error.get("code", "") if isinstance(error, dict) else ""))
         return 0
+    if command in ("hide-object", "show-object") and len(rest) == 1:
+        return hide_object(folder, rest[0], command == "hide-object")
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -13,6 +13,12 @@
 
 namespace
 {
+// An element of an array, or nothing (a var's [] is only for arrays).
+juce::var at (const juce::var& array, int index)
+{
+    return array.isArray() && index < array.size() ? array[index] : juce::var();
+}
+
 juce::String literal (const juce::String& text)
 {
     return juce::JSON::toString (text, true);
@@ -173,10 +179,19 @@ bool InstrumentRoad::menuAction (const juce::String& id, const juce::String& act
     if (editor->exists ("[data-role=sound-menu]"))
         editor->pressKey ("Escape");
 
-    return report.check ("the ⋮ menu of " + id + " is opened", editor->click (rowOf (id) + " [data-role=row-menu]")
+    return report.check ("the ⋮ menu of " + id + " is opened", clickScrolled (rowOf (id) + " [data-role=row-menu]")
                                                                    && editor->page().waitUntil ("!!document.querySelector('[data-role=sound-menu]')", 5000))
         && report.check ("its entry \"" + action + "\" is clicked", editor->click ("[data-role=sound-menu] [data-action=" + action + "]"),
                          evaluate ("[...document.querySelectorAll('[data-role=sound-menu] [data-action]')].map(e => e.dataset.action)"));
+}
+
+bool InstrumentRoad::clickScrolled (const juce::String& selector)
+{
+    if (evaluate ("(e => e ? (e.scrollIntoView({ block: 'center', inline: 'nearest' }), true) : false)(document.querySelector(" + literal (selector) + "))") != "true")
+        return false;
+
+    editor->page().roundTrips (2);
+    return editor->click (selector);
 }
 
 void InstrumentRoad::focusPage()
@@ -388,7 +403,7 @@ bool InstrumentRoad::failedPadDownload()
     evaluate ("(window.__road.calls = [], true)");
     editor->pressKey ("Escape");
 
-    if (report.check ("the open hat's download button is clicked", editor->click (rowOf (openHat) + " [data-role=row-download]")))
+    if (report.check ("the open hat's download button is clicked", clickScrolled (rowOf (openHat) + " [data-role=row-download]")))
     {
         waitPage ("document.querySelector(" + literal (rowOf (openHat)) + ")?.dataset.downloaded === '1'", "it downloads now", 30000);
         HarnessDesktop::pump (1500);
@@ -398,6 +413,11 @@ bool InstrumentRoad::failedPadDownload()
     }
 
     shots ("pad-download-failed");
+
+    // The banner closed, so that it takes no room from the steps after.
+    if (evaluate ("(b => b ? (b.dataset.road = 'dismiss', true) : false)(document.querySelector('[data-role=error-banner]')?.parentElement?.parentElement?.querySelector('button[aria-label=Dismiss]'))") == "true")
+        editor->click ("button[data-road=dismiss]");
+
     return failed;
 }
 
@@ -450,27 +470,31 @@ bool InstrumentRoad::kitLoadedAndPlayed()
               "pads 1 to 3 show filled", 5000);
 
     // Saved under a name of its own.
-    if (report.check ("\"Save kit…\" is clicked", editor->click ("[data-role=kit-save]"))
+    if (report.check ("\"Save kit…\" is clicked", clickScrolled ("[data-role=kit-save]"))
         && waitPage ("!!document.querySelector('[data-role=kit-name]')", "it asks for a name", 5000))
     {
         report.check ("it offers \"My kit\"", juce::JSON::fromString (evaluate ("document.querySelector('[data-role=kit-name]').value")).toString() == "My kit",
                       evaluate ("document.querySelector('[data-role=kit-name]').value"));
         editor->typeInto ("[data-role=kit-name]", "Road kit");
-        editor->click ("[data-role=kit-confirm]");
-        waitPage ("window.__road.toasts.includes('Kit saved')", "\"Kit saved\"", 5000, "window.__road.toasts");
+        clickScrolled ("[data-role=kit-confirm]");
+        waitPage ("window.__road.toasts.includes('Kit saved')"
+                  " || document.querySelector('[data-role=instrument-message]')?.textContent.trim() === 'Kit saved'",
+                  "\"Kit saved\"", 5000, "window.__road.toasts");
     }
 
     const auto savedKit = juce::JSON::fromString (evaluate ("(window.velmoranthPage.userData.current()?.kits ?? []).find(k => k.name === 'Road kit')?.id ?? ''")).toString();
     report.check ("the user data holds the saved kit", savedKit.isNotEmpty(), evaluate ("JSON.stringify(window.velmoranthPage.userData.current()?.kits)").substring (0, 400));
 
     // One pad cleared, so that loading brings it back.
-    report.check ("pad 1's \"Clear\" is clicked", editor->click (padOf (0) + " [data-role=pad-clear]"));
-    report.check ("the processor's pad 1 is empty", HarnessDesktop::waitFor ([&] { return ProcessorTestAccess::pad (*program, 0) == nullptr; }, 5000));
+    evaluate ("(window.__road.calls = [], true)");
+    report.check ("pad 1's \"Clear\" is clicked", clickScrolled (padOf (0) + " [data-role=pad-clear]"));
+    report.check ("the processor's pad 1 is empty", HarnessDesktop::waitFor ([&] { return ProcessorTestAccess::pad (*program, 0) == nullptr; }, 5000),
+                  evaluate ("window.__road.calls.filter(c => c.name === 'setPad')"));
     HarnessDesktop::pump (500);
     clearCalls();
 
-    if (! report.check ("\"Load a saved kit…\" is clicked", editor->click ("[data-role=kit-load]"))
-        || ! report.check ("the saved kit is chosen", savedKit.isNotEmpty() && editor->click ("[data-role=kit-choice][data-kit-id=\"" + savedKit + "\"]"),
+    if (! report.check ("\"Load a saved kit…\" is clicked", clickScrolled ("[data-role=kit-load]"))
+        || ! report.check ("the saved kit is chosen", savedKit.isNotEmpty() && clickScrolled ("[data-role=kit-choice][data-kit-id=\"" + savedKit + "\"]"),
                            evaluate ("[...document.querySelectorAll('[data-role=kit-choice]')].map(c => c.dataset.kitId + ' ' + c.textContent)")))
         return false;
 
@@ -485,7 +509,7 @@ bool InstrumentRoad::kitLoadedAndPlayed()
 
     if (auto* array = calls.getArray())
         for (const auto& c : *array)
-            seen.add (juce::String ((int) c[0]) + ":" + c[1].toString());
+            seen.add (juce::String ((int) at (c, 0)) + ":" + at (c, 1).toString());
 
     report.check ("a kit of three pads loaded sends exactly sixteen setPad calls", seen.size() == 16, juce::String (seen.size()) + ": " + seen.joinIntoString (" "));
     report.check ("one per pad in order, \"\" for the empty ones", seen == expected, seen.joinIntoString (" ") + " / " + expected.joinIntoString (" "));

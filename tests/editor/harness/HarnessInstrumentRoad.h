@@ -58,6 +58,9 @@ private:
     juce::String idOf (const juce::String& name);
     bool searchSounds (const juce::String& query, const juce::String& mustShow);
     bool menuAction (const juce::String& id, const juce::String& action);
+    // A click on an element first scrolled to the middle of whatever scrolls it: an element
+    // inside the window can still be clipped by its list or page (under the player bar).
+    bool clickScrolled (const juce::String& selector);
     // Focus in the page, outside any text field, so that computer keys reach its key handler.
     void focusPage();
     // A computer key held down for the time and let go; answers the time it went down.

@@ -14,6 +14,12 @@
 
 namespace
 {
+// An element of an array, or nothing (a var's [] is only for arrays).
+juce::var at (const juce::var& array, int index)
+{
+    return array.isArray() && index < array.size() ? array[index] : juce::var();
+}
+
 juce::String literal (const juce::String& text)
 {
     return juce::JSON::toString (text, true);
@@ -31,9 +37,12 @@ juce::Array<int> pitchesOf (const juce::String& json)
 {
     juce::Array<int> pitches;
 
-    if (auto* notes = juce::JSON::parse (json)["notes"].getArray())
+    // Kept: the array belongs to the parsed value.
+    const auto clip = juce::JSON::parse (json);
+
+    if (auto* notes = clip["notes"].getArray())
         for (const auto& n : *notes)
-            pitches.add ((int) n[2]);
+            pitches.add ((int) at (n, 2));
 
     return pitches;
 }
@@ -135,7 +144,7 @@ bool InstrumentRoad::pitchResendsClip()
     const auto first = pitchesOf (sentJson (0));
     const auto before = ProcessorTestAccess::midiSequence (*program);
     report.check ("the processor's clip has the notes the page sent", ! first.isEmpty() && pitchesOf (before) == first,
-                  joined (pitchesOf (before)) + " / " + joined (first));
+                  joined (pitchesOf (before)) + " / " + joined (first) + "; " + sentJson (0).substring (0, 200));
 
     const auto typed = editor->typeInto ("[data-role=play-pitch]", "3");
     editor->pressKey ("Return");
@@ -145,7 +154,8 @@ bool InstrumentRoad::pitchResendsClip()
     const bool resent = waitPage ("window.__road.calls.filter(c => c.name === 'playMidi').length === 2", "playMidi is called again", 5000,
                                   "window.__road.calls.filter(c => c.name === 'playMidi').length");
     const auto second = pitchesOf (sentJson (1));
-    report.check ("with every note 3 semitones up", ! second.isEmpty() && second == shifted (first, 3), joined (first) + " -> " + joined (second));
+    report.check ("with every note 3 semitones up", ! second.isEmpty() && second == shifted (first, 3),
+                  joined (first) + " -> " + joined (second) + "; " + sentJson (1).substring (0, 200));
     report.check ("the processor plays the transposed clip",
                   HarnessDesktop::waitFor ([&] { return pitchesOf (ProcessorTestAccess::midiSequence (*program)) == shifted (first, 3); }, 5000),
                   joined (pitchesOf (ProcessorTestAccess::midiSequence (*program))));
@@ -188,8 +198,8 @@ bool InstrumentRoad::editWithoutChange()
         return false;
 
     const auto call = juce::JSON::parse (evaluate ("window.__road.calls.find(c => c.name === 'renderSound')?.params ?? null"));
-    report.check ("renderSound is called for the kick, named \"edit\"", call[0].toString() == kick && call[2].toString() == "edit", juce::JSON::toString (call, true));
-    const auto options = call[1];
+    report.check ("renderSound is called for the kick, named \"edit\"", at (call, 0).toString() == kick && at (call, 2).toString() == "edit", juce::JSON::toString (call, true));
+    const auto options = at (call, 1);
     report.check ("with no change in its options",
                   (double) options["start"] == 0.0 && (double) options["end"] == 0.0 && ! (bool) options["reverse"] && (double) options["semitones"] == 0.0
                       && (double) options["targetBpm"] == 0.0 && (double) options["fadeIn"] == 0.0 && (double) options["fadeOut"] == 0.0

@@ -7,7 +7,6 @@ import type { ReadySession } from "../shell/readySessionTypes";
 import { systemClock } from "../stored/clock";
 import { putCachedHome, readCachedHome } from "../stored/pageCache";
 import type { AccountRecord } from "../types";
-import { noInstrumentActions } from "./actions/soundActions";
 import Content from "./Content";
 import DetailPanel from "./detail/DetailPanel";
 import Dialogs from "./dialogs/Dialogs";
@@ -17,6 +16,9 @@ import { downloadDeps, withDownloadEvents } from "./downloads/downloadDeps";
 import DownloadsPanel from "./downloads/DownloadsPanel";
 import { DownloadsContext } from "./downloads/DownloadsContext";
 import { hasDetailPanel } from "./layout/browseEntries";
+import { InstrumentContext } from "./instrument/InstrumentContext";
+import { InstrumentController } from "./instrument/InstrumentController";
+import { instrumentDeps } from "./instrument/instrumentDeps";
 import Banners from "./layout/Banners";
 import { libraryActions } from "./library/libraryActions";
 import Sidebar from "./layout/Sidebar";
@@ -121,6 +123,14 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
     preview.start();
     return () => preview.stop();
   }, [preview]);
+  const instrument = useMemo(
+    () => new InstrumentController(instrumentDeps(store, session, (sound) => joined.current?.actions.download(sound), systemClock)),
+    [store, session]
+  );
+  useEffect(() => {
+    instrument.start();
+    return () => instrument.stop();
+  }, [instrument]);
   const services = useMemo<ViewServices>(
     () => ({
       store,
@@ -139,11 +149,11 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
         ...preview.actions,
         ...downloads.actions,
         ...libraryActions(session),
-        ...noInstrumentActions,
+        ...instrument.actions,
         edit: (sound) => store.dispatch({ type: "dialog", dialog: { kind: "edit", sound } }),
       },
     }),
-    [store, session, appVersion, signOut, preview, downloads]
+    [store, session, appVersion, signOut, preview, downloads, instrument]
   );
   useEffect(() => {
     joined.current = services;
@@ -152,7 +162,9 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
   return (
     <ViewContext.Provider value={services}>
       <DownloadsContext.Provider value={downloads}>
-        <Frame />
+        <InstrumentContext.Provider value={instrument}>
+          <Frame />
+        </InstrumentContext.Provider>
       </DownloadsContext.Provider>
     </ViewContext.Provider>
   );

@@ -61,6 +61,9 @@ export function withCurrentKit(kits: readonly Kit[], pads: readonly (Sound | nul
   return kits.some((k) => k.id === currentKitId) ? kits.map((k) => (k.id === currentKitId ? current : k)) : [current, ...kits];
 }
 
+const padsOfKit = (kit: Kit): (Sound | null)[] => [...kit.pads.slice(0, padCount), ...emptyPads()].slice(0, padCount);
+const samePads = (a: readonly (Sound | null)[], b: readonly (Sound | null)[]) => a.every((p, i) => (p?.id ?? null) === (b[i]?.id ?? null));
+
 export const savedKits = (data: UserData | null): Kit[] => (data?.kits ?? []).filter((k) => k.id !== currentKitId);
 
 export class InstrumentController {
@@ -70,7 +73,6 @@ export class InstrumentController {
   // Which note each pointer or computer key holds, so that its release ends that note.
   private readonly sources = new Map<string, number>();
   private stops: (() => void)[] = [];
-  private restored = false;
   private padsChanged = false;
   private live: { on: boolean } = { on: false };
 
@@ -249,32 +251,32 @@ export class InstrumentController {
 
   // ---- Kits ----
 
-  // The pads as "current-kit" held them when the view opened, sent to the program again (it keeps
-  // no pads of its own from one start to the next).
+  // The pads as "current-kit" holds them in the user data's file, sent to the program again (it keeps
+  // no pads of its own from one start to the next). The data is usable before its file arrived, so
+  // this runs on every change: a stored kit unlike the pads is the file's, until the user changes a
+  // pad; after that the page's pads win and are written back.
   private restore(): void {
-    if (this.restored) return;
     const data = this.deps.userData?.current() ?? null;
     if (data === null) return;
-    this.restored = true;
+    const kit = data.kits.find((k) => k.id === currentKitId);
+    const stored = kit === undefined ? emptyPads() : padsOfKit(kit);
+    if (samePads(stored, this.state.pads)) return;
     if (this.padsChanged) {
-      this.writeCurrentKit();
+      if (kit !== undefined) this.writeCurrentKit();
       return;
     }
-    const kit = data.kits.find((k) => k.id === currentKitId);
-    if (kit === undefined) return;
-    const pads = [...kit.pads.slice(0, padCount), ...emptyPads()].slice(0, padCount);
-    this.change({ pads });
-    pads.forEach((sound, i) => {
+    this.change({ pads: stored });
+    stored.forEach((sound, i) => {
       if (sound !== null) this.deps.natives.setPad(i, sound.id).catch(logged("setPad"));
     });
-    this.changeSampler({ pads: pads.map((p) => p !== null) });
+    this.changeSampler({ pads: stored.map((p) => p !== null) });
   }
 
   async loadKit(kitId: string): Promise<void> {
     const kit = this.deps.userData?.current()?.kits.find((k) => k.id === kitId);
     if (kit === undefined) return;
     const live = this.live;
-    const pads = [...kit.pads.slice(0, padCount), ...emptyPads()].slice(0, padCount);
+    const pads = padsOfKit(kit);
     for (let i = 0; i < padCount; i++) this.dropPendingFor(i);
     this.change({ pads, message: null });
     this.padsChanged = true;

@@ -5,7 +5,8 @@ import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from "vit
 import { BackendClient } from "../../../src/api/client";
 import { buildPack, buildSound } from "../../../src/api/records";
 import { systemClock } from "../../../src/stored/clock";
-import { defaultUserData } from "../../../src/stored/userData";
+import { openReadySession } from "../../../src/shell/readySession";
+import { defaultUserData, writeUserDataFile } from "../../../src/stored/userData";
 import { currentKitId } from "../../../src/stored/userDataRepair";
 import { repairFilters } from "../../../src/stored/windowPlace";
 import type { Kit, Pack, Sound, UserData } from "../../../src/types";
@@ -253,17 +254,57 @@ describe("the pads as they are now", () => {
     view.close();
   });
 
-  test("the stored pads are sent again when the view starts", async () => {
+  // The view starts before the user-data file arrived: the data is usable at once, without the kit.
+  test("the stored pads are sent again when the file arrives after the view started", async () => {
     const stored = padsOf({ 1: sound("5"), 9: sound("6") });
-    natives.setPad = () => "ok";
     const me = testAccount();
-    const session = await sessionWithData(me, { ...defaultUserData(), kits: [{ id: currentKitId, name: "Current kit", pads: stored }] });
+    let arrive = () => {};
+    const file = writeUserDataFile(me.email, [], { ...defaultUserData(), kits: [{ id: currentKitId, name: "Current kit", pads: stored }] });
+    const session = openReadySession(me, null, {
+      userData: { load: () => new Promise<string>((resolve) => (arrive = () => resolve(file))), save: async () => true },
+      setUiState: async () => true,
+      clock: new TestClock(),
+      events: null,
+    });
     const store = new ViewStore(me, null, () => {}, new TestClock());
     program.calls.length = 0;
     const instrument = new InstrumentController(instrumentDeps(store, session, () => {}, new TestClock()));
     instrument.start();
+    await tick();
+    expect(calls("setPad")).toEqual([]);
+    arrive();
     await vi.waitFor(() => expect(calls("setPad")).toEqual([[1, "5"], [9, "6"]]));
     expect(instrument.snapshot().pads).toEqual(stored);
+    expect(store.snapshot().sampler?.pads).toEqual(stored.map((p) => p !== null));
+    // Its own writes of the kit send nothing again.
+    instrument.clearPad(1);
+    await tick();
+    expect(calls("setPad")).toEqual([[1, "5"], [9, "6"], [1, ""]]);
+    instrument.stop();
+    session.close();
+  });
+
+  test("a pad changed before the file arrived wins over the stored kit", async () => {
+    const me = testAccount();
+    let arrive = () => {};
+    const file = writeUserDataFile(me.email, [], { ...defaultUserData(), kits: [{ id: currentKitId, name: "Current kit", pads: padsOf({ 1: sound("5") }) }] });
+    const session = openReadySession(me, null, {
+      userData: { load: () => new Promise<string>((resolve) => (arrive = () => resolve(file))), save: async () => true },
+      setUiState: async () => true,
+      clock: new TestClock(),
+      events: null,
+    });
+    const store = new ViewStore(me, null, () => {}, new TestClock());
+    const instrument = new InstrumentController(instrumentDeps(store, session, () => {}, new TestClock()));
+    instrument.start();
+    store.dispatch({ type: "select", sound: sound("8") });
+    instrument.assignSelectedToPad(0);
+    await vi.waitFor(() => expect(instrument.snapshot().pads[0]?.id).toBe("8"));
+    program.calls.length = 0;
+    arrive();
+    await vi.waitFor(() => expect(session.userData.current()!.kits.find((k) => k.id === currentKitId)?.pads[0]?.id).toBe("8"));
+    expect(calls("setPad")).toEqual([]);
+    expect(instrument.snapshot().pads).toEqual(padsOf({ 0: sound("8") }));
     instrument.stop();
     session.close();
   });

@@ -152,20 +152,22 @@ function Pad({ controller, pad, held }: { controller: InstrumentController; pad:
     >
       <span className="pad-head">
         <span className="pad-number">{pad + 1}</span>
+        <span className="pad-sound" title={sound?.name}>{sound?.name ?? "Empty"}</span>
+      </span>
+      <span className="pad-foot">
         <span className="pad-key">
           {padLetter(pad)} · {noteName(padNote(pad))}
         </span>
-      </span>
-      <span className="pad-sound" title={sound?.name}>{sound?.name ?? "Empty"}</span>
-      <span className="pad-actions">
-        <button type="button" className="pad-button" data-role="pad-assign" disabled={selected === null} onPointerDown={keep} onClick={() => controller.assignSelectedToPad(pad)}>
-          {sound === null ? "Add selected" : "Replace"}
-        </button>
-        {sound !== null && (
-          <button type="button" className="pad-button" data-role="pad-clear" onPointerDown={keep} onClick={() => controller.clearPad(pad)}>
-            Clear
+        <span className="pad-actions">
+          <button type="button" className="pad-button" data-role="pad-assign" disabled={selected === null} onPointerDown={keep} onClick={() => controller.assignSelectedToPad(pad)}>
+            {sound === null ? "Add selected" : "Replace"}
           </button>
-        )}
+          {sound !== null && (
+            <button type="button" className="pad-button" data-role="pad-clear" onPointerDown={keep} onClick={() => controller.clearPad(pad)}>
+              Clear
+            </button>
+          )}
+        </span>
       </span>
     </div>
   );
@@ -284,6 +286,9 @@ export default function InstrumentPage() {
         <div>
           <h1>Keys &amp; Kit</h1>
           <p className="section-sub">{texts.subtitleText}</p>
+          <p className="instrument-message" data-role="instrument-message" aria-live="polite">
+            {message ?? ""}
+          </p>
         </div>
         <div className="mode-buttons" role="group" aria-label="Mode">
           {modes.map((m) => (
@@ -301,9 +306,6 @@ export default function InstrumentPage() {
           ))}
         </div>
       </header>
-      <p className="instrument-message" data-role="instrument-message" aria-live="polite">
-        {message ?? ""}
-      </p>
       {mode === "keys" && <KeysPanel controller={controller} />}
       {mode === "kit" && <KitPanel controller={controller} />}
       {mode === "off" && <p className="instrument-off">{offText}</p>}

@@ -234,12 +234,11 @@ function KitBar({ controller }: { controller: InstrumentController }) {
         </form>
       )}
       {(picker === "load" || picker === "delete") && kits.length > 0 && (
-        <div className="kit-picker" role="menu" aria-label={picker === "load" ? "Load a saved kit" : "Delete a kit"}>
+        <div className="kit-picker" role="group" aria-label={picker === "load" ? "Load a saved kit" : "Delete a kit"}>
           {kits.map((kit) => (
             <button
               key={kit.id}
               type="button"
-              role="menuitem"
               className="kit-choice"
               data-role="kit-choice"
               data-kit-id={kit.id}

@@ -299,7 +299,8 @@ export class InstrumentController {
   saveKit(name: string): boolean {
     const access = this.deps.userData;
     if (access === null || access.current() === null) return false;
-    if (access.current()!.kits.length >= userDataLimits.kits) {
+    // "current-kit" counts: a kit past the limit would be cut off when the file is read again.
+    if (withCurrentKit(access.current()!.kits, this.state.pads).length >= userDataLimits.kits) {
       this.say(texts.kitsFullText);
       return false;
     }

@@ -7,6 +7,6 @@ export const padsNeedDownloadText = "Some pads need their sound downloaded first
 export const kitSavedText = "Kit saved";
 export const downloadKitFirstText = "Download the kit's sounds first.";
 export const defaultKitName = "My kit";
-export const kitsFullText = "You have 30 kits. Delete one to save another.";
+export const kitsFullText = "You can keep 30 kits. Delete one to save another.";
 export const subtitleText = "Play sounds with your mouse, computer keyboard, a MIDI keyboard or your DAW";
 export const useSoundText = (name: string | null) => (name === null ? "Select a sound first" : `Use “${name}”`);

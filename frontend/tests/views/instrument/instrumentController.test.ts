@@ -324,6 +324,19 @@ describe("the pads as they are now", () => {
     view.close();
   });
 
+  test("a full list of kits refuses another rather than losing one when the file is read again", async () => {
+    const kits = Array.from({ length: 29 }, (_, i): Kit => ({ id: `k${i}`, name: `Kit ${i}`, pads: padsOf({}) }));
+    const view = await open({ kits });
+    expect(view.instrument.saveKit("One more")).toBe(false);
+    expect(view.message()).toBe("You can keep 30 kits. Delete one to save another.");
+    expect(view.session.userData.current()!.kits).toHaveLength(29);
+    view.instrument.deleteKit("k3");
+    expect(view.instrument.saveKit("One more")).toBe(true);
+    expect(view.session.userData.current()!.kits.map((k) => k.name).slice(-1)).toEqual(["One more"]);
+    expect(view.session.userData.current()!.kits).toHaveLength(30);
+    view.close();
+  });
+
   test("“Drag kit” drags the downloaded pad sounds, or asks for the downloads", async () => {
     const pads = padsOf({ 0: sound("1"), 1: sound("2"), 2: sound("1") });
     const view = await open({ kits: [{ id: "k", name: "K", pads }] });

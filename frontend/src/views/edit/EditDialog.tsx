@@ -179,7 +179,12 @@ export function EditDialogView(props: EditViewProps) {
         ) : (
           <DownloadFirst progress={props.progress} onDownload={props.onDownload} />
         )}
-        <Outcome status={status} onDrag={props.onDrag} onReveal={props.onReveal} />
+        {/* The download-first road says it already. */}
+        <Outcome
+          status={!downloaded && status.error === downloadFirstText ? { ...status, error: null } : status}
+          onDrag={props.onDrag}
+          onReveal={props.onReveal}
+        />
         <p className="edit-note">{editNote}</p>
       </div>
     </Dialog>
@@ -205,6 +210,10 @@ export default function EditDialog({ sound, onClose }: { sound: Sound; onClose()
   );
   useEffect(() => () => controller.close(), [controller]);
   const status = useSyncExternalStore(controller.subscribe, controller.snapshot, controller.snapshot);
+  const downloaded = state.downloaded.has(sound.id);
+  useEffect(() => {
+    if (downloaded) controller.downloadArrived();
+  }, [controller, downloaded]);
   const length = editLength(sound.duration);
   const [choice, setChoice] = useState(() => startingChoice(length));
   const play = data.prefs.play ?? defaultPrefs().play;
@@ -212,7 +221,7 @@ export default function EditDialog({ sound, onClose }: { sound: Sound; onClose()
   return (
     <EditDialogView
       sound={sound}
-      downloaded={state.downloaded.has(sound.id)}
+      downloaded={downloaded}
       progress={state.progress[sound.id]}
       length={length}
       choice={choice}

@@ -76,6 +76,11 @@ export class EditController {
     );
   }
 
+  // The download it asked for arrived: its error no longer holds.
+  downloadArrived(): void {
+    if (this.status.error !== null) this.set({ error: null });
+  }
+
   // Called on pointer-down: the program's drag must start while the button is held. A drag that
   // did not start says nothing about the file (the button may have been let go already).
   drag(): void {

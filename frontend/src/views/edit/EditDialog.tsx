@@ -130,27 +130,30 @@ function Controls(props: EditViewProps) {
   );
 }
 
-function Outcome({ status, onDrag, onReveal }: Pick<EditViewProps, "status" | "onDrag" | "onReveal">) {
+function Outcome({ status, reserved, onDrag, onReveal }: Pick<EditViewProps, "status" | "onDrag" | "onReveal"> & { reserved: boolean }) {
   const { saved, error } = status;
   return (
-    <div className="edit-outcome">
+    // Its room is kept while the controls show: the saved line does not push the dialog about.
+    <div className={reserved ? "edit-outcome reserved" : "edit-outcome"}>
       {saved !== null && (
         <div className="edit-result" data-role="edit-result" data-name={saved.name} data-path={saved.path}>
           <span className="edit-saved" title={saved.path}>{savedText(saved.fileName)}</span>
-          <button
-            type="button"
-            className="secondary"
-            data-role="edit-drag"
-            title="Hold and drag into your DAW"
-            onPointerDown={(e) => {
-              if (e.button === 0) onDrag();
-            }}
-          >
-            Drag into DAW
-          </button>
-          <button type="button" className="secondary" data-role="edit-reveal" onClick={onReveal}>
-            Show file
-          </button>
+          <span className="edit-result-buttons">
+            <button
+              type="button"
+              className="secondary"
+              data-role="edit-drag"
+              title="Hold and drag into your DAW"
+              onPointerDown={(e) => {
+                if (e.button === 0) onDrag();
+              }}
+            >
+              Drag into DAW
+            </button>
+            <button type="button" className="secondary" data-role="edit-reveal" onClick={onReveal}>
+              Show file
+            </button>
+          </span>
         </div>
       )}
       {error !== null && (
@@ -179,13 +182,14 @@ export function EditDialogView(props: EditViewProps) {
         ) : (
           <DownloadFirst progress={props.progress} onDownload={props.onDownload} />
         )}
+        <p className="edit-note">{editNote}</p>
         {/* The download-first road says it already. */}
         <Outcome
           status={!downloaded && status.error === downloadFirstText ? { ...status, error: null } : status}
+          reserved={downloaded}
           onDrag={props.onDrag}
           onReveal={props.onReveal}
         />
-        <p className="edit-note">{editNote}</p>
       </div>
     </Dialog>
   );

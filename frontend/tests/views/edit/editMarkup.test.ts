@@ -98,14 +98,14 @@ describe("the edit dialog", () => {
     const saved = { name: "edit", fileName: "Dark Keys (edit).wav", path: "/lib/Edited/Dark Keys (edit).wav" };
     const html = render({ status: { saving: false, saved, error: null } });
     expect(html).toContain('data-role="edit-result" data-name="edit" data-path="/lib/Edited/Dark Keys (edit).wav"');
-    expect(texts(html).slice(-4)).toEqual(["✓ Saved “Dark Keys (edit).wav”", "Drag into DAW", "Show file", note]);
+    expect(texts(html).slice(-4)).toEqual([note, "✓ Saved “Dark Keys (edit).wav”", "Drag into DAW", "Show file"]);
     expect(roles(html).slice(-3)).toEqual(["edit-result", "edit-drag", "edit-reveal"]);
   });
 
   test("while saving the button waits; a failure shows in the error line", () => {
     const html = render({ status: { saving: true, saved: null, error: "Something went wrong. Please try again." } });
     expect(html).toMatch(/data-role="edit-save" disabled=""/);
-    expect(texts(html).slice(-2)).toEqual(["Something went wrong. Please try again.", note]);
+    expect(texts(html).slice(-2)).toEqual([note, "Something went wrong. Please try again."]);
     expect(roles(html).slice(-1)).toEqual(["edit-error"]);
   });
 });

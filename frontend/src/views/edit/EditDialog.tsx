@@ -212,7 +212,10 @@ export default function EditDialog({ sound, onClose }: { sound: Sound; onClose()
       ),
     [services.store, sound]
   );
-  useEffect(() => () => controller.close(), [controller]);
+  useEffect(() => {
+    controller.start();
+    return () => controller.stop();
+  }, [controller]);
   const status = useSyncExternalStore(controller.subscribe, controller.snapshot, controller.snapshot);
   const downloaded = state.downloaded.has(sound.id);
   useEffect(() => {

@@ -42,10 +42,13 @@ export class EditController {
 
   readonly snapshot = () => this.status;
 
-  // Answers arriving after the dialog closed change nothing.
-  close(): void {
+  // While the dialog shows; answers arriving after it closed change nothing.
+  start(): void {
+    this.open = true;
+  }
+
+  stop(): void {
     this.open = false;
-    this.listeners.clear();
   }
 
   private set(change: Partial<EditStatus>): void {

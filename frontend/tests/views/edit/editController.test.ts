@@ -107,11 +107,20 @@ describe("saving the edited copy", () => {
   test("an answer after the dialog closed changes nothing", async () => {
     const { controller, seen } = open();
     controller.save(startingChoice(LENGTH), LENGTH, none);
-    controller.close();
+    controller.stop();
     await vi.waitFor(() => expect(calls("renderSound").length).toBe(1));
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(controller.snapshot().saved).toBeNull();
     expect(seen.length).toBe(1);
+  });
+
+  test("a dialog shown again (the page's development mode mounts twice) saves again", async () => {
+    const { controller, settled } = open();
+    controller.stop();
+    controller.start();
+    controller.save(startingChoice(LENGTH), LENGTH, none);
+    await settled();
+    expect(controller.snapshot().saved?.name).toBe("edit");
   });
 });
 

@@ -10,10 +10,10 @@ export function packSubline(pack: Pack): string {
   return genre === "" ? count : `${genre} · ${count}`;
 }
 
-export default function PackCard({ pack, rank, look = "square" }: { pack: Pack; rank?: number; look?: "square" | "large" | "tile" | "row" }) {
+export default function PackCard({ pack, rank, look = "square", midi = false }: { pack: Pack; rank?: number; look?: "square" | "large" | "tile" | "row"; midi?: boolean }) {
   const { store } = useServices();
-  // A pack holding only MIDI files opens its MIDI page.
-  const view = viewToOpen({ kind: "pack", packId: pack.id }, { pack, collections: [] });
+  // A pack holding only MIDI files opens its MIDI page, and so does every card of the MIDI packs.
+  const view = midi ? { kind: "midiPack" as const, packId: pack.id } : viewToOpen({ kind: "pack", packId: pack.id }, { pack, collections: [] });
   const open = () => store.dispatch({ type: "open", entry: { view, filters: repairFilters(undefined) } });
   return (
     <button type="button" className={`pack-card ${look}`} data-pack={pack.id} onClick={open} title={pack.name}>

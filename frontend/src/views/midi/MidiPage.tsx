@@ -139,6 +139,7 @@ export default function MidiPage({ packId }: { packId: number }) {
     <section className="midi-page" data-role="midi-page" data-pack-id={packId}>
       <header className="view-head midi-head">
         <h1>{packName !== "" ? `${packName} · MIDI` : "MIDI"}</h1>
+        <span className="midi-count" data-role="midi-count">{page.items === null ? "" : midiCountText(shown.length)}</span>
       </header>
       <div className="midi-toolbar">
         <input
@@ -159,7 +160,6 @@ export default function MidiPage({ packId }: { packId: number }) {
             ))}
           </div>
         )}
-        <span className="midi-count" data-role="midi-count">{page.items === null ? "" : midiCountText(shown.length)}</span>
         <button type="button" className={page.loop ? "secondary small midi-loop on" : "secondary small midi-loop"} data-role="midi-loop" aria-pressed={page.loop} onClick={() => controller.toggleLoop()}>
           {loopLabel}
         </button>

@@ -73,9 +73,12 @@ export function drawRoll(ctx: CanvasRenderingContext2D, p: RollPicture): void {
       const w = Math.max(2, (length / p.ppq) * beatW - 1);
       const y = rowTop(note) + Math.min(1, rowH * 0.1);
       const h = Math.max(1.5, rowH - 2 * Math.min(1, rowH * 0.1));
+      roundedRect(ctx, x, y, w, h, radius);
+      // The grid does not show through a quiet note.
+      ctx.fillStyle = colours.background;
+      ctx.fill();
       ctx.globalAlpha = 0.35 + 0.65 * Math.min(1, Math.max(0, velocity / 127));
       ctx.fillStyle = colours.note;
-      roundedRect(ctx, x, y, w, h, radius);
       ctx.fill();
       ctx.globalAlpha = 1;
       ctx.strokeStyle = colours.noteEdge;

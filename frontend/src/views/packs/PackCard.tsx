@@ -4,9 +4,10 @@ import type { Pack } from "../../types";
 import { useServices } from "../ViewContext";
 import PackCover from "./PackCover";
 
-export function packSubline(pack: Pack): string {
+// The MIDI packs list counts a pack's MIDI files instead of its sounds.
+export function packSubline(pack: Pack, midi = false): string {
   const genre = pack.genre.split(",")[0]?.trim() ?? "";
-  const count = `${pack.sampleCount} ${pack.sampleCount === 1 ? "sound" : "sounds"}`;
+  const count = midi ? `${pack.midiCount} MIDI` : `${pack.sampleCount} ${pack.sampleCount === 1 ? "sound" : "sounds"}`;
   return genre === "" ? count : `${genre} · ${count}`;
 }
 
@@ -21,7 +22,7 @@ export default function PackCard({ pack, rank, look = "square", midi = false }: 
       <PackCover pack={pack} />
       <span className="pack-text">
         <span className="pack-name">{pack.name}</span>
-        <span className="pack-sub">{packSubline(pack)}</span>
+        <span className="pack-sub">{packSubline(pack, midi)}</span>
       </span>
       {pack.access === "free" && <span className="pill">Free</span>}
     </button>

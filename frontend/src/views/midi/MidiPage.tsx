@@ -106,7 +106,9 @@ function Roll({ controller, item }: { controller: MidiController; item: MidiItem
         <span className="midi-roll-name">{item?.name ?? ""}</span>
         <span className="midi-roll-title" data-role="piano-roll-title">{title}</span>
       </div>
-      <PianoRoll notes={notes} ppq={answer?.ppq ?? 0} range={range} lengthBeats={lengthBeats} clock={clock} />
+      <div className="midi-roll-frame">
+        <PianoRoll notes={notes} ppq={answer?.ppq ?? 0} range={range} lengthBeats={lengthBeats} clock={clock} />
+      </div>
       {answer?.limited === true && (
         <p className="midi-limited" data-role="midi-limited">
           {limitedText(answer.limitBeats)}{" "}

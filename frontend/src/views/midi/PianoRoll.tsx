@@ -1,5 +1,6 @@
 import { useEffect, useRef } from "react";
 import type { MidiNote } from "../../types";
+import { eventScale, watchAppearance } from "../account/appearance";
 import { drawRoll, type RollColours } from "./drawRoll";
 import { beatNow, type RollClock, type RollRange } from "./pianoRollRules";
 
@@ -45,7 +46,8 @@ export default function PianoRoll({ notes, ppq, range, lengthBeats, clock }: Pro
     const draw = () => {
       const p = props.current;
       const box = element.getBoundingClientRect();
-      const scale = window.devicePixelRatio || 1;
+      // Under the page's zoom the box is measured before the zoom; the screen shows it after.
+      const scale = (window.devicePixelRatio || 1) * eventScale();
       const w = Math.max(1, Math.round(box.width * scale));
       const h = Math.max(1, Math.round(box.height * scale));
       if (element.width !== w || element.height !== h) {
@@ -77,12 +79,11 @@ export default function PianoRoll({ notes, ppq, range, lengthBeats, clock }: Pro
       draw();
     };
     densityChanged();
-    // The theme may change the colours.
-    const themed = new MutationObserver(() => {
+    // The theme changes the colours, the zoom the pixels.
+    const unwatch = watchAppearance(() => {
       colours = null;
       draw();
     });
-    themed.observe(document.documentElement, { attributes: true, attributeFilter: ["data-theme", "style", "class"] });
     element.addEventListener("velmoranth-redraw", redraw);
     redraw();
     return () => {
@@ -90,7 +91,7 @@ export default function PianoRoll({ notes, ppq, range, lengthBeats, clock }: Pro
       frame = 0;
       resized.disconnect();
       density?.removeEventListener("change", densityChanged);
-      themed.disconnect();
+      unwatch();
       element.removeEventListener("velmoranth-redraw", redraw);
     };
   }, []);

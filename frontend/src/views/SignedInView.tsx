@@ -26,6 +26,7 @@ import { mountKeys } from "./keys/keyHandler";
 import Placeholder from "./Placeholder";
 import PlansDialog from "./plans/PlansDialog";
 import PlayerBar from "./player/PlayerBar";
+import { soundTarget } from "./social/feedback";
 import WhatsNewPanel from "./social/WhatsNewPanel";
 import { PreviewController } from "./preview/PreviewController";
 import { previewDeps } from "./preview/previewDeps";
@@ -127,6 +128,7 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
       session,
       appVersion,
       signOut,
+      refreshAccount,
       packs: (query) => client.packs(query),
       samples: (query) => client.samples(query),
       forYou: () => client.forYou(),
@@ -141,9 +143,10 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
         ...libraryActions(session),
         ...noInstrumentActions,
         edit: (sound) => store.dispatch({ type: "dialog", dialog: { kind: "edit", sound } }),
+        report: (sound) => store.dispatch({ type: "dialog", dialog: { kind: "feedback", target: soundTarget(sound) } }),
       },
     }),
-    [store, session, appVersion, signOut, preview, downloads]
+    [store, session, appVersion, signOut, refreshAccount, preview, downloads]
   );
   useEffect(() => {
     joined.current = services;

@@ -15,6 +15,10 @@ const device = { deviceId: "page-tests-2", deviceName: "Page tests", token: "", 
 export interface CatalogueService {
   base: string;
   signedIn(): Promise<BackendClient>;
+  // Runs the service's own command line on its data (e.g. "coupon-make CODE 14"); its output.
+  tool(args: string[]): string;
+  // Runs Python with the service's modules and settings (for reading back what it stored).
+  python(script: string): string;
   stop(): Promise<void>;
 }
 
@@ -41,6 +45,11 @@ export async function startCatalogueService(): Promise<CatalogueService> {
   }
   if (!existsSync(ready)) throw new Error("the catalogue service did not start");
   const base = `http://127.0.0.1:${apiPort}`;
+  const run = (args: string[]) => {
+    const done = spawnSync(python, args, { env, encoding: "utf8" });
+    if (done.status !== 0) throw new Error(`${args.join(" ")} failed:\n${done.stdout}${done.stderr}`);
+    return done.stdout;
+  };
   return {
     base,
     async signedIn() {
@@ -49,6 +58,8 @@ export async function startCatalogueService(): Promise<CatalogueService> {
       client.setToken(await client.login("demo@velmoranth.invalid", "velmoranth-demo", { deviceName: device.deviceName }));
       return client;
     },
+    tool: (args) => run(["-m", "velmoranth_catalogue", ...args]),
+    python: (script) => run(["-c", script]),
     async stop() {
       if (service.exitCode === null) {
         const exited = new Promise((resolve) => service.once("exit", resolve));

@@ -34,6 +34,8 @@ function run(item: MenuItem, sound: Sound, actions: SoundActions) {
       return actions.addToKit(sound);
     case "edit":
       return actions.edit(sound);
+    case "report":
+      return actions.report(sound);
   }
 }
 

@@ -1,5 +1,6 @@
 // "What's new for you": how a notification reads, how old it is and whether it was seen.
 import type { NotificationEntry, UserData } from "../../types";
+import { firstGenre } from "../pack/packHeader";
 
 export const whatsNewTitle = "What's new for you";
 export const whatsNewEmptyText = "Follow genres and packs (the ☆ Follow buttons) to hear about new packs here.";
@@ -9,7 +10,8 @@ const dayMs = 24 * hourMs;
 
 export function notificationText(entry: NotificationEntry): string {
   if (entry.reason === "updated") return "New sounds added";
-  const genre = entry.pack.genre.trim();
+  // The first genre, as on the genre's follow button: the line stays short.
+  const genre = firstGenre(entry.pack);
   return `New ${genre === "" ? "pack" : genre}`;
 }
 

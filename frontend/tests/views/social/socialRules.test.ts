@@ -105,7 +105,7 @@ describe("what's new", () => {
 
   test.each([
     [entry("new", "House"), "New House"],
-    [entry("new", "Trap, Hip Hop"), "New Trap, Hip Hop"],
+    [entry("new", "Trap, Hip Hop"), "New Trap"],
     [entry("new", ""), "New pack"],
     [entry("new", "  "), "New pack"],
     [entry("updated", "House"), "New sounds added"],

@@ -256,7 +256,7 @@ describe("following and what's new", () => {
     const now = Date.now();
     expect(entries.map((e) => [e.pack.name, notificationText(e), ageText(e.at, now)])).toEqual([
       [grown.name, "New sounds added", "2 d ago"],
-      [fresh.name, `New ${fresh.genre}`, "3 d ago"],
+      [fresh.name, "New EDM", "3 d ago"],
     ]);
 
     const session = await sessionWithData(me, { ...defaultUserData(), seenAt: 0 });

@@ -29,6 +29,7 @@ import { mountKeys } from "./keys/keyHandler";
 import Placeholder from "./Placeholder";
 import PlansDialog from "./plans/PlansDialog";
 import PlayerBar from "./player/PlayerBar";
+import { soundTarget } from "./social/feedback";
 import WhatsNewPanel from "./social/WhatsNewPanel";
 import { PreviewController } from "./preview/PreviewController";
 import { previewDeps } from "./preview/previewDeps";
@@ -139,6 +140,7 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
       session,
       appVersion,
       signOut,
+      refreshAccount,
       packs: (query) => client.packs(query),
       samples: (query) => client.samples(query),
       forYou: () => client.forYou(),
@@ -153,9 +155,10 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
         ...libraryActions(session),
         ...instrument.actions,
         edit: (sound) => store.dispatch({ type: "dialog", dialog: { kind: "edit", sound } }),
+        report: (sound) => store.dispatch({ type: "dialog", dialog: { kind: "feedback", target: soundTarget(sound) } }),
       },
     }),
-    [store, session, appVersion, signOut, preview, downloads, instrument]
+    [store, session, appVersion, signOut, refreshAccount, preview, downloads, instrument]
   );
   useEffect(() => {
     joined.current = services;

@@ -13,6 +13,8 @@ export interface ViewServices {
   session: ReadySession | null;
   appVersion: string;
   signOut(): Promise<void>;
+  // Fetches the account record again (a code applied, a plan bought).
+  refreshAccount(): Promise<void>;
   packs(query: PacksQuery): Promise<PacksAnswer>;
   samples(query: SamplesQuery): Promise<SamplesAnswer>;
   forYou(): Promise<ForYouAnswer>;

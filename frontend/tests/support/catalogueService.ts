@@ -19,6 +19,8 @@ export interface CatalogueService {
   signedInAs(email: string, planDays?: number): Promise<BackendClient>;
   // Runs one of the service's commands (such as plan-grant) on its catalogue.
   run(args: string[], input?: string): string;
+  // Runs Python with the service's modules and settings (for reading back what it stored).
+  python(script: string): string;
   stop(): Promise<void>;
 }
 
@@ -56,6 +58,11 @@ export async function startCatalogueService(): Promise<CatalogueService> {
     client.setToken(await client.login(email, password, { deviceName: device.deviceName }));
     return client;
   };
+  const python3 = (script: string) => {
+    const done = spawnSync(python, ["-c", script], { env, encoding: "utf8" });
+    if (done.status !== 0) throw new Error(`the script failed:\n${done.stdout}${done.stderr}`);
+    return done.stdout;
+  };
   return {
     base,
     signedIn: () => signIn("demo@velmoranth.invalid", "velmoranth-demo"),
@@ -65,6 +72,7 @@ export async function startCatalogueService(): Promise<CatalogueService> {
       return signIn(email, password);
     },
     run,
+    python: python3,
     async stop() {
       if (service.exitCode === null) {
         const exited = new Promise((resolve) => service.once("exit", resolve));

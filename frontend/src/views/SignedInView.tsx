@@ -127,6 +127,11 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
       session,
       appVersion,
       signOut,
+      // The shell's new record reaches this view with its next render, which runs before the next task.
+      refreshAccount: async () => {
+        await refreshAccount();
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      },
       packs: (query) => client.packs(query),
       samples: (query) => client.samples(query),
       forYou: () => client.forYou(),
@@ -143,7 +148,7 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
         edit: (sound) => store.dispatch({ type: "dialog", dialog: { kind: "edit", sound } }),
       },
     }),
-    [store, session, appVersion, signOut, preview, downloads]
+    [store, session, appVersion, signOut, refreshAccount, preview, downloads]
   );
   useEffect(() => {
     joined.current = services;

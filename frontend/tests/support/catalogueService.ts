@@ -15,6 +15,10 @@ const device = { deviceId: "page-tests-2", deviceName: "Page tests", token: "", 
 export interface CatalogueService {
   base: string;
   signedIn(): Promise<BackendClient>;
+  // Another account of this catalogue, signed in.
+  signedInAs(email: string, password: string): Promise<BackendClient>;
+  // One command of the catalogue's own tool on this service's data (account-create, plan-grant, …).
+  tool(args: string[], input?: string): string;
   stop(): Promise<void>;
 }
 
@@ -41,13 +45,20 @@ export async function startCatalogueService(): Promise<CatalogueService> {
   }
   if (!existsSync(ready)) throw new Error("the catalogue service did not start");
   const base = `http://127.0.0.1:${apiPort}`;
+  const signedInAs = async (email: string, password: string) => {
+    const client = new BackendClient(base);
+    client.setLocalAccount(device);
+    client.setToken(await client.login(email, password, { deviceName: device.deviceName }));
+    return client;
+  };
   return {
     base,
-    async signedIn() {
-      const client = new BackendClient(base);
-      client.setLocalAccount(device);
-      client.setToken(await client.login("demo@velmoranth.invalid", "velmoranth-demo", { deviceName: device.deviceName }));
-      return client;
+    signedIn: () => signedInAs("demo@velmoranth.invalid", "velmoranth-demo"),
+    signedInAs,
+    tool(args, input = "") {
+      const run = spawnSync(python, ["-m", "velmoranth_catalogue", ...args], { env, input, encoding: "utf8" });
+      if (run.status !== 0) throw new Error(`the catalogue's tool failed: ${args.join(" ")}\n${run.stdout}${run.stderr}`);
+      return run.stdout;
     },
     async stop() {
       if (service.exitCode === null) {

@@ -7,6 +7,7 @@ import type { ReadySession } from "../shell/readySessionTypes";
 import { systemClock } from "../stored/clock";
 import { putCachedHome, readCachedHome } from "../stored/pageCache";
 import type { AccountRecord } from "../types";
+import AppearanceFromPrefs from "./account/AppearanceFromPrefs";
 import { noInstrumentActions } from "./actions/soundActions";
 import Content from "./Content";
 import DetailPanel from "./detail/DetailPanel";
@@ -77,6 +78,7 @@ function Frame() {
           <PlayerBar />
         </footer>
       </div>
+      <AppearanceFromPrefs />
       <Toast />
       <Dialogs />
       <PlansDialog />

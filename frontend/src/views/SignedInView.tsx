@@ -140,7 +140,11 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
       session,
       appVersion,
       signOut,
-      refreshAccount,
+      // The shell's new record reaches this view with its next render, which runs before the next task.
+      refreshAccount: async () => {
+        await refreshAccount();
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      },
       packs: (query) => client.packs(query),
       samples: (query) => client.samples(query),
       forYou: () => client.forYou(),

@@ -13,7 +13,7 @@ export interface ViewServices {
   session: ReadySession | null;
   appVersion: string;
   signOut(): Promise<void>;
-  // Fetches the account record again (a code applied, a plan bought).
+  // Settles once the view holds the refreshed account record.
   refreshAccount(): Promise<void>;
   packs(query: PacksQuery): Promise<PacksAnswer>;
   samples(query: SamplesQuery): Promise<SamplesAnswer>;

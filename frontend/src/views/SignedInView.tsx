@@ -7,7 +7,7 @@ import type { ReadySession } from "../shell/readySessionTypes";
 import { systemClock } from "../stored/clock";
 import { putCachedHome, readCachedHome } from "../stored/pageCache";
 import type { AccountRecord } from "../types";
-import { noInstrumentActions } from "./actions/soundActions";
+import AppearanceFromPrefs from "./account/AppearanceFromPrefs";
 import Content from "./Content";
 import DetailPanel from "./detail/DetailPanel";
 import Dialogs from "./dialogs/Dialogs";
@@ -17,6 +17,9 @@ import { downloadDeps, withDownloadEvents } from "./downloads/downloadDeps";
 import DownloadsPanel from "./downloads/DownloadsPanel";
 import { DownloadsContext } from "./downloads/DownloadsContext";
 import { hasDetailPanel } from "./layout/browseEntries";
+import { InstrumentContext } from "./instrument/InstrumentContext";
+import { InstrumentController } from "./instrument/InstrumentController";
+import { instrumentDeps } from "./instrument/instrumentDeps";
 import Banners from "./layout/Banners";
 import { libraryActions } from "./library/libraryActions";
 import Sidebar from "./layout/Sidebar";
@@ -26,6 +29,7 @@ import { mountKeys } from "./keys/keyHandler";
 import Placeholder from "./Placeholder";
 import PlansDialog from "./plans/PlansDialog";
 import PlayerBar from "./player/PlayerBar";
+import { soundTarget } from "./social/feedback";
 import WhatsNewPanel from "./social/WhatsNewPanel";
 import { PreviewController } from "./preview/PreviewController";
 import { previewDeps } from "./preview/previewDeps";
@@ -77,6 +81,7 @@ function Frame() {
           <PlayerBar />
         </footer>
       </div>
+      <AppearanceFromPrefs />
       <Toast />
       <Dialogs />
       <PlansDialog />
@@ -121,12 +126,25 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
     preview.start();
     return () => preview.stop();
   }, [preview]);
+  const instrument = useMemo(
+    () => new InstrumentController(instrumentDeps(store, session, (sound) => joined.current?.actions.download(sound), systemClock)),
+    [store, session]
+  );
+  useEffect(() => {
+    instrument.start();
+    return () => instrument.stop();
+  }, [instrument]);
   const services = useMemo<ViewServices>(
     () => ({
       store,
       session,
       appVersion,
       signOut,
+      // The shell's new record reaches this view with its next render, which runs before the next task.
+      refreshAccount: async () => {
+        await refreshAccount();
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      },
       packs: (query) => client.packs(query),
       samples: (query) => client.samples(query),
       forYou: () => client.forYou(),
@@ -139,11 +157,12 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
         ...preview.actions,
         ...downloads.actions,
         ...libraryActions(session),
-        ...noInstrumentActions,
+        ...instrument.actions,
         edit: (sound) => store.dispatch({ type: "dialog", dialog: { kind: "edit", sound } }),
+        report: (sound) => store.dispatch({ type: "dialog", dialog: { kind: "feedback", target: soundTarget(sound) } }),
       },
     }),
-    [store, session, appVersion, signOut, preview, downloads]
+    [store, session, appVersion, signOut, refreshAccount, preview, downloads, instrument]
   );
   useEffect(() => {
     joined.current = services;
@@ -152,7 +171,9 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
   return (
     <ViewContext.Provider value={services}>
       <DownloadsContext.Provider value={downloads}>
-        <Frame />
+        <InstrumentContext.Provider value={instrument}>
+          <Frame />
+        </InstrumentContext.Provider>
       </DownloadsContext.Provider>
     </ViewContext.Provider>
   );

@@ -13,6 +13,8 @@ export interface ViewServices {
   session: ReadySession | null;
   appVersion: string;
   signOut(): Promise<void>;
+  // Settles once the view holds the refreshed account record.
+  refreshAccount(): Promise<void>;
   packs(query: PacksQuery): Promise<PacksAnswer>;
   samples(query: SamplesQuery): Promise<SamplesAnswer>;
   forYou(): Promise<ForYouAnswer>;

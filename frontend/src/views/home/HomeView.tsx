@@ -21,7 +21,7 @@ function SectionBlock({ section }: { section: HomeSection }) {
     };
     return (
       <button type="button" className="home-banner" data-section={section.id} onClick={open} disabled={target === null}
-        style={section.image ? { backgroundImage: `linear-gradient(90deg, rgba(12,14,17,.92) 30%, rgba(12,14,17,.2)), url("${section.image}")` } : undefined}>
+        style={section.image ? { backgroundImage: `linear-gradient(90deg, var(--hero-shade-strong) 30%, var(--hero-shade-weak)), url("${section.image}")` } : undefined}>
         <span className="banner-title">{section.title}</span>
         {section.subtitle !== "" && <span className="banner-sub">{section.subtitle}</span>}
       </button>

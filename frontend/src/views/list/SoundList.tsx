@@ -1,6 +1,7 @@
 // The sound list: a virtualised table of 56 px rows (the rows in view plus six each side are in the
 // document), its sortable header, the next page asked for near the end, and the ⋮ menu.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { eventScale } from "../account/appearance";
 import type { SortField } from "../../types";
 import { useServices, useUserData, useViewState } from "../ViewContext";
 import { isReplaced, sameSounds } from "./listChange";
@@ -81,7 +82,7 @@ export default function SoundList({ sounds, kind, loading, hasMore, onNeedMore, 
   const scroller = useRef<HTMLDivElement>(null);
   const waveCell = useRef<HTMLSpanElement>(null);
   const [boxHeight, setBoxHeight] = useState<number | null>(null);
-  const [view, setView] = useState({ top: 0, height: typeof window === "undefined" ? 600 : window.innerHeight });
+  const [view, setView] = useState({ top: 0, height: typeof window === "undefined" ? 600 : window.innerHeight / eventScale() });
   const [waveWidth, setWaveWidth] = useState<number | undefined>(undefined);
   const { handlers, menu, closeMenu } = useRowHandlers(services, sounds);
   const askedAt = useRef(-1);

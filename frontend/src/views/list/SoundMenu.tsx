@@ -1,5 +1,6 @@
 import { useEffect, useRef } from "react";
 import type { Sound } from "../../types";
+import { eventScale } from "../account/appearance";
 import type { SoundActions } from "../actions/soundActions";
 import { menuItems, type MenuInput, type MenuItem } from "./menuItems";
 
@@ -34,6 +35,8 @@ function run(item: MenuItem, sound: Sound, actions: SoundActions) {
       return actions.addToKit(sound);
     case "edit":
       return actions.edit(sound);
+    case "report":
+      return actions.report(sound);
   }
 }
 
@@ -68,8 +71,9 @@ export default function SoundMenu({ menu, actions, close, ...input }: Props) {
     };
   }, [close]);
   const items = menuItems({ ...input, soundId: menu.sound.id });
-  const viewWidth = typeof window === "undefined" ? 1e6 : window.innerWidth;
-  const viewHeight = typeof window === "undefined" ? 1e6 : window.innerHeight;
+  // In the boxes' pixels, which differ from the window's under an interface size other than 100 %.
+  const viewWidth = typeof window === "undefined" ? 1e6 : window.innerWidth / eventScale();
+  const viewHeight = typeof window === "undefined" ? 1e6 : window.innerHeight / eventScale();
   const height = items.length * 28 + 8;
   const left = Math.max(4, Math.min(menu.x - MENU_WIDTH, viewWidth - MENU_WIDTH - 4));
   const top = menu.y + height > viewHeight - 4 ? Math.max(4, menu.y - height - 28) : menu.y;

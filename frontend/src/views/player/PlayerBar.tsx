@@ -6,6 +6,7 @@ import { fireAndForget } from "../../native/fireAndForget";
 import * as native from "../../native/wrapper";
 import { repairFilters } from "../../stored/windowPlace";
 import type { PlayPrefs, UserData } from "../../types";
+import { eventScale } from "../account/appearance";
 import { neighbour } from "../preview/neighbours";
 import { useServices, useUserData, useViewState, type ViewServices } from "../ViewContext";
 import { bpmRange, clockText, pitchRange, pitchText, playerState, positionOf, wholeIn, withPlayPrefs } from "./playerRules";
@@ -141,7 +142,7 @@ export default function PlayerBar() {
     if (sound === null) return;
     const box = e.currentTarget.getBoundingClientRect();
     if (box.width <= 0) return;
-    actions.seek(sound, Math.min(0.999, Math.max(0, (e.clientX - box.left) / box.width)), list);
+    actions.seek(sound, Math.min(0.999, Math.max(0, (e.clientX / eventScale() - box.left) / box.width)), list);
   };
   const setVolume = (volume: number) => {
     store.dispatch({ type: "volume", volume });

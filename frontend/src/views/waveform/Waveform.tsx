@@ -1,5 +1,6 @@
-import { memo, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { canvasSize, drawWave } from "./drawWave";
+import { memo, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { currentAppearance, eventScale, watchAppearance } from "../account/appearance";
+import { canvasSize, drawWave, waveColorsFrom } from "./drawWave";
 import { clickKind } from "../list/chooseRows";
 import { decodePeaks, seekFraction } from "./peaks";
 
@@ -23,22 +24,24 @@ interface WaveClick {
 }
 
 // A plain click seeks; a Ctrl, Cmd or Shift click is left to the row under it, which chooses.
-export function waveClick(event: WaveClick, onSeek: (fraction: number) => void) {
+export function waveClick(event: WaveClick, onSeek: (fraction: number) => void, scale = 1) {
   if (clickKind(event) !== "plain") return;
   event.stopPropagation();
   const box = event.currentTarget.getBoundingClientRect();
-  onSeek(seekFraction(event.clientX - box.left, box.width));
+  onSeek(seekFraction(event.clientX / scale - box.left, box.width));
 }
 
 const ratioNow = () => (typeof window === "undefined" ? 1 : window.devicePixelRatio || 1);
 
-// The canvas is drawn again only when the peaks, the size or the position change.
+// The canvas is drawn again only when the peaks, the size, the position or the look change.
 function Waveform({ peaks, fraction, width, height, onSeek }: Props) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const [measured, setMeasured] = useState(0);
   const decoded = useMemo(() => decodePeaks(peaks), [peaks]);
   const cssWidth = width ?? measured;
-  const ratio = ratioNow();
+  const appearance = useSyncExternalStore(watchAppearance, currentAppearance, currentAppearance);
+  // CSS zoom enlarges the canvas on screen without telling devicePixelRatio; drawing at both keeps it crisp.
+  const ratio = ratioNow() * appearance.zoom;
 
   useLayoutEffect(() => {
     if (width !== undefined || canvas.current === null) return;
@@ -58,10 +61,11 @@ function Waveform({ peaks, fraction, width, height, onSeek }: Props) {
     const size = canvasSize(cssWidth, height, ratio);
     if (element.width !== size.width) element.width = size.width;
     if (element.height !== size.height) element.height = size.height;
-    drawWave(context, decoded, cssWidth, height, ratio, fraction);
-  }, [decoded, cssWidth, height, ratio, fraction]);
+    const style = getComputedStyle(element);
+    drawWave(context, decoded, cssWidth, height, ratio, fraction, waveColorsFrom((name) => style.getPropertyValue(name)));
+  }, [decoded, cssWidth, height, ratio, fraction, appearance]);
 
-  const seek = onSeek ? (event: React.MouseEvent<HTMLCanvasElement>) => waveClick(event, onSeek) : undefined;
+  const seek = onSeek ? (event: React.MouseEvent<HTMLCanvasElement>) => waveClick(event, onSeek, eventScale()) : undefined;
   return (
     <canvas
       ref={canvas}

@@ -19,6 +19,12 @@ export interface WaveColors {
 
 export const waveColors: WaveColors = { played: "#7aa2ff", rest: "#59616d", head: "#e6e8eb" };
 
+// The theme's colours (its --wave-* variables); a missing one keeps the dark theme's.
+export function waveColorsFrom(read: (name: string) => string): WaveColors {
+  const pick = (name: string, fallback: string) => read(name).trim() || fallback;
+  return { played: pick("--wave-played", waveColors.played), rest: pick("--wave-rest", waveColors.rest), head: pick("--wave-head", waveColors.head) };
+}
+
 // One bar in device pixels, centred on the middle line and snapped to whole pixels.
 export function barRect(bar: Bar, height: number, ratio: number): [number, number, number, number] {
   const x = Math.round(bar.x * ratio);

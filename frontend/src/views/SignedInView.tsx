@@ -24,7 +24,6 @@ import Sidebar from "./layout/Sidebar";
 import Toast from "./layout/Toast";
 import TopBar from "./layout/TopBar";
 import { mountKeys } from "./keys/keyHandler";
-import Placeholder from "./Placeholder";
 import PlansDialog from "./plans/PlansDialog";
 import PlayerBar from "./player/PlayerBar";
 import WhatsNewPanel from "./social/WhatsNewPanel";
@@ -43,8 +42,6 @@ interface Props {
   signOut(): Promise<void>;
   refreshAccount(): Promise<void>;
 }
-
-const panelNames = { downloads: "downloads-panel", whatsNew: "whats-new", settings: "settings" } as const;
 
 function Frame() {
   const state = useViewState();
@@ -70,7 +67,7 @@ function Frame() {
           )}
           {state.panel !== null && (
             <aside className="side-panel" data-open-panel={state.panel}>
-              {state.panel === "downloads" ? <DownloadsPanel /> : state.panel === "whatsNew" ? <WhatsNewPanel /> : <Placeholder name={panelNames[state.panel]} text="" />}
+              {state.panel === "downloads" ? <DownloadsPanel /> : <WhatsNewPanel />}
             </aside>
           )}
         </div>
@@ -129,6 +126,7 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
       session,
       appVersion,
       signOut,
+      refreshAccount,
       packs: (query) => client.packs(query),
       samples: (query) => client.samples(query),
       forYou: () => client.forYou(),
@@ -145,7 +143,7 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
         edit: (sound) => store.dispatch({ type: "dialog", dialog: { kind: "edit", sound } }),
       },
     }),
-    [store, session, appVersion, signOut, preview, downloads]
+    [store, session, appVersion, signOut, refreshAccount, preview, downloads]
   );
   useEffect(() => {
     joined.current = services;

@@ -13,6 +13,8 @@ export interface ViewServices {
   session: ReadySession | null;
   appVersion: string;
   signOut(): Promise<void>;
+  // Reads the account again; the fresh record reaches the state as a "me" action.
+  refreshAccount(): Promise<void>;
   packs(query: PacksQuery): Promise<PacksAnswer>;
   samples(query: SamplesQuery): Promise<SamplesAnswer>;
   forYou(): Promise<ForYouAnswer>;

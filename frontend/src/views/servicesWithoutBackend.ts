@@ -11,6 +11,7 @@ export function servicesWithoutBackend(store: ViewStore, fill: Partial<ViewServi
     session: null,
     appVersion: "",
     signOut: async () => {},
+    refreshAccount: refused,
     packs: refused,
     samples: refused,
     forYou: refused,

@@ -49,7 +49,9 @@ export default function TopBar() {
       <div className="panel-buttons">
         <PanelButton panel="downloads" label="Downloads" count={unfinishedCount(data.jobs)} role="open-downloads" />
         <PanelButton panel="whatsNew" label="What's new" count={unseen} />
-        <PanelButton panel="settings" label="Settings" />
+        <button type="button" className="bar-button" data-role="open-settings" onClick={() => store.dispatch({ type: "dialog", dialog: { kind: "settings" } })}>
+          Settings
+        </button>
       </div>
     </header>
   );

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { client } from "../api/client";
 import { currentEntry } from "../browse/history";
 import { fireAndForget } from "../native/fireAndForget";
@@ -92,6 +92,21 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
     [session]
   );
   useEffect(() => store.dispatch({ type: "me", me }), [store, me]);
+  // The shell shows a changed record through this view's props, one render later (and an unchanged
+  // one not at all); a render of the view's own, committed after the effect above, marks the moment
+  // the state holds whatever the refresh brought.
+  const [, setRendered] = useState(0);
+  const afterRender = useRef<(() => void)[]>([]);
+  useEffect(() => {
+    for (const resolve of afterRender.current.splice(0)) resolve();
+  });
+  const refreshView = useCallback(async () => {
+    await refreshAccount();
+    await new Promise<void>((resolve) => {
+      afterRender.current.push(resolve);
+      setRendered((n) => n + 1);
+    });
+  }, [refreshAccount]);
   const downloads = useMemo(
     () => new DownloadController(downloadDeps(client, store, session, refreshAccount, systemClock)),
     [store, session, refreshAccount]
@@ -126,7 +141,7 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
       session,
       appVersion,
       signOut,
-      refreshAccount,
+      refreshAccount: refreshView,
       packs: (query) => client.packs(query),
       samples: (query) => client.samples(query),
       forYou: () => client.forYou(),
@@ -143,7 +158,7 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
         edit: (sound) => store.dispatch({ type: "dialog", dialog: { kind: "edit", sound } }),
       },
     }),
-    [store, session, appVersion, signOut, refreshAccount, preview, downloads]
+    [store, session, appVersion, signOut, refreshView, preview, downloads]
   );
   useEffect(() => {
     joined.current = services;

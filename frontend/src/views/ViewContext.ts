@@ -13,7 +13,7 @@ export interface ViewServices {
   session: ReadySession | null;
   appVersion: string;
   signOut(): Promise<void>;
-  // Reads the account again; the fresh record reaches the state as a "me" action.
+  // Reads the account again; resolves once the fresh record (if it changed) is in the state.
   refreshAccount(): Promise<void>;
   packs(query: PacksQuery): Promise<PacksAnswer>;
   samples(query: SamplesQuery): Promise<SamplesAnswer>;

@@ -36,7 +36,7 @@ export function SettingsView({ prefs, appVersion, onChange }: SettingsViewProps)
         </div>
         <label className="setting-row">
           <span className="setting-label">Interface size</span>
-          <select data-role="zoom" value={zoomPercent(prefs.scale)} onChange={(e) => onChange({ scale: scaleOfPercent(Number(e.target.value)) })}>
+          <select className="setting-select" data-role="zoom" value={zoomPercent(prefs.scale)} onChange={(e) => onChange({ scale: scaleOfPercent(Number(e.target.value)) })}>
             {zoomSteps.map((percent) => (
               <option key={percent} value={percent}>
                 {zoomLabel(percent)}

@@ -2,7 +2,7 @@
 import { describe, expect, test } from "vitest";
 import * as native from "../../../src/native/wrapper";
 import { accountMenuEntries, updateChoice } from "../../../src/views/account/accountMenu";
-import { accountAfterRefresh, checkForUpdates } from "../../../src/views/account/updateCheck";
+import { checkForUpdates } from "../../../src/views/account/updateCheck";
 import { isNewerVersion } from "../../../src/views/layout/versions";
 import { ViewStore } from "../../../src/views/state/ViewStore";
 import { testAccount } from "../../support/account";
@@ -65,13 +65,14 @@ describe("what the update check says", () => {
 });
 
 describe("checking for updates", () => {
-  // The shell's refresh: the fresh record reaches the view's state a moment after the request ends.
+  // The view's refresh: it resolves once the fresh record is in the state.
   function refresher(store: ViewStore, app: { latest: string; updateUrl: string } | Error) {
     let asked = 0;
     const refresh = async () => {
       asked++;
       if (app instanceof Error) throw app;
-      setTimeout(() => store.dispatch({ type: "me", me: testAccount({ app }) }), 0);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      store.dispatch({ type: "me", me: testAccount({ app }) });
     };
     return { refresh, asked: () => asked };
   }
@@ -84,7 +85,7 @@ describe("checking for updates", () => {
   ] as const)("%s", async (_name, app, answer, opens, toast, error) => {
     opened = answer;
     program.calls.length = 0;
-    // The state still holds the old record, which knows of no newer version.
+    // The state holds the old record until the refresh brings the new one.
     const store = new ViewStore(testAccount({ app: { latest: "0.4.0", updateUrl: "" } }), null, () => {}, new TestClock());
     const { refresh, asked } = refresher(store, app instanceof Error ? app : { ...app });
     await checkForUpdates({ store, refreshAccount: refresh, appVersion: "0.4.0", openUrl: native.openUrl });
@@ -95,14 +96,13 @@ describe("checking for updates", () => {
     store.dispose();
   });
 
-  test("the record used is the refreshed one, not the one in the state when the request ended", async () => {
-    const store = new ViewStore(testAccount(), null, () => {}, new TestClock());
-    const fresh = testAccount({ name: "Fresh" });
-    const seen = accountAfterRefresh(store, async () => {
-      expect(store.snapshot().me.name).toBe("Ana Lima");
-      setTimeout(() => store.dispatch({ type: "me", me: fresh }), 0);
-    });
-    await expect(seen).resolves.toBe(fresh);
+  test("an unchanged record: the one in the state is compared", async () => {
+    const store = new ViewStore(testAccount({ app: { latest: "0.6.0", updateUrl: "https://u.invalid/" } }), null, () => {}, new TestClock());
+    opened = true;
+    program.calls.length = 0;
+    await checkForUpdates({ store, refreshAccount: async () => {}, appVersion: "0.4.0", openUrl: native.openUrl });
+    expect(program.calls.map((c) => c.params)).toEqual([["https://u.invalid/", ""]]);
+    expect(store.snapshot().toast?.text).toBe("Velmoranth 0.6.0 is out — the download opens in your browser.");
     store.dispose();
   });
 });

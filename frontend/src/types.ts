@@ -37,11 +37,19 @@ export interface ChosenLibraryFolder {
   info: LibraryInfo;
 }
 
-// What "renderSound" makes of a sound: the tempo change and the transposition of the copy.
+// What "renderSound" makes of a sound: the tempo change and the transposition of the copy, and for
+// the edit dialog's copies the cut (seconds; end 0 is the sound's end), the fades (seconds), the
+// reversal and the normalising. A field left out is the program's "no change".
 export interface RenderOptions {
   soundBpm: number;
   targetBpm: number;
   semitones: number;
+  start?: number;
+  end?: number;
+  reverse?: boolean;
+  fadeIn?: number;
+  fadeOut?: number;
+  normalize?: boolean;
 }
 
 export type RenderResult = { ok: true; path: string; name: string } | { ok: false; error: string };

@@ -8,7 +8,7 @@ const TEMPO_GAP = 0.01 + 1e-9;
 
 export const dragPlanReason = "Dragging sounds into your DAW needs a plan.";
 
-function tempoChanges(options: PlayOptions): boolean {
+export function tempoChanges(options: Pick<PlayOptions, "soundBpm" | "targetBpm">): boolean {
   return options.soundBpm > 0 && options.targetBpm > 0 && Math.abs(options.soundBpm - options.targetBpm) > TEMPO_GAP;
 }
 

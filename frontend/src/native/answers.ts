@@ -93,10 +93,12 @@ export function chosenLibraryFolder(value: unknown): ChosenLibraryFolder | null 
   return { ok: exactlyTrue(raw.ok), info: libraryInfo(raw.info) };
 }
 
+// A copy without a path can be neither dragged nor shown: that success reads as a failure.
 export function renderResult(value: unknown): RenderResult {
   const raw = fields(value);
-  if (raw.ok === true) return { ok: true, path: text(raw.path), name: text(raw.name) };
-  return { ok: false, error: typeof raw.error === "string" && raw.error !== "" ? raw.error : "error" };
+  const path = text(raw.path);
+  if (raw.ok === true && path !== "") return { ok: true, path, name: text(raw.name) || (path.split(/[\\/]/).pop() ?? "") };
+  return { ok: false, error: raw.ok !== true && typeof raw.error === "string" && raw.error !== "" ? raw.error : "error" };
 }
 
 export function samplerState(value: unknown): SamplerState {

@@ -158,8 +158,22 @@ export async function resetLibraryFolder(): Promise<LibraryInfo> {
   return answer.libraryInfo(typeof result === "object" && result !== null ? (result as { info?: unknown }).info : undefined);
 }
 
+const renderNumbers = ["start", "end", "semitones", "soundBpm", "targetBpm", "fadeIn", "fadeOut"] as const;
+const renderFlags = ["reverse", "normalize"] as const;
+
+// Only the options the program reads, each a finite number or a flag; the program clamps the ranges.
+function renderOptionsSent(options: RenderOptions): Record<string, number | boolean> {
+  const sent: Record<string, number | boolean> = {};
+  for (const field of renderNumbers) {
+    const value = options[field];
+    if (typeof value === "number" && Number.isFinite(value)) sent[field] = value;
+  }
+  for (const field of renderFlags) if (typeof options[field] === "boolean") sent[field] = options[field];
+  return sent;
+}
+
 export async function renderSound(id: string, options: RenderOptions, name: string): Promise<RenderResult> {
-  return answer.renderResult(await callNative("renderSound", id, { ...options }, name));
+  return answer.renderResult(await callNative("renderSound", id, renderOptionsSent(options), name));
 }
 
 export async function setKeyboardSound(id: string): Promise<SoundSlotAnswer> {

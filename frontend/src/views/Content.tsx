@@ -3,6 +3,7 @@ import type { View } from "../types";
 import HomeView from "./home/HomeView";
 import InstrumentPage from "./instrument/InstrumentPage";
 import MidiPage from "./midi/MidiPage";
+import { midiPacksSubtitle } from "./midi/midiTexts";
 import { sectionTitles } from "./home/homeSections";
 import PackPage from "./pack/PackPage";
 import PackGrid from "./packs/PackGrid";
@@ -32,7 +33,7 @@ function ViewBody({ view, query, type }: { view: View; query: string; type: keyo
       return <><Title title={t.title} subtitle={t.subtitle} /><PackGrid key={`${view.id}:${query}`} view={view} query={query} /></>;
     }
     case "midiPacks":
-      return <><Title title="MIDI packs" /><PackGrid key={`midi:${query}`} view={view} query={query} /></>;
+      return <><Title title="MIDI packs" subtitle={midiPacksSubtitle} /><PackGrid key={`midi:${query}`} view={view} query={query} /></>;
     case "sounds":
       return <><Title title={soundsTitle[type]} /><SoundsView /></>;
     case "likes":

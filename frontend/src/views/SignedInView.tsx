@@ -8,7 +8,6 @@ import { systemClock } from "../stored/clock";
 import { putCachedHome, readCachedHome } from "../stored/pageCache";
 import type { AccountRecord } from "../types";
 import AppearanceFromPrefs from "./account/AppearanceFromPrefs";
-import { noInstrumentActions } from "./actions/soundActions";
 import Content from "./Content";
 import DetailPanel from "./detail/DetailPanel";
 import Dialogs from "./dialogs/Dialogs";
@@ -18,6 +17,9 @@ import { downloadDeps, withDownloadEvents } from "./downloads/downloadDeps";
 import DownloadsPanel from "./downloads/DownloadsPanel";
 import { DownloadsContext } from "./downloads/DownloadsContext";
 import { hasDetailPanel } from "./layout/browseEntries";
+import { InstrumentContext } from "./instrument/InstrumentContext";
+import { InstrumentController } from "./instrument/InstrumentController";
+import { instrumentDeps } from "./instrument/instrumentDeps";
 import Banners from "./layout/Banners";
 import { libraryActions } from "./library/libraryActions";
 import Sidebar from "./layout/Sidebar";
@@ -26,6 +28,7 @@ import TopBar from "./layout/TopBar";
 import { mountKeys } from "./keys/keyHandler";
 import PlansDialog from "./plans/PlansDialog";
 import PlayerBar from "./player/PlayerBar";
+import { soundTarget } from "./social/feedback";
 import WhatsNewPanel from "./social/WhatsNewPanel";
 import { PreviewController } from "./preview/PreviewController";
 import { previewDeps } from "./preview/previewDeps";
@@ -135,6 +138,14 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
     preview.start();
     return () => preview.stop();
   }, [preview]);
+  const instrument = useMemo(
+    () => new InstrumentController(instrumentDeps(store, session, (sound) => joined.current?.actions.download(sound), systemClock)),
+    [store, session]
+  );
+  useEffect(() => {
+    instrument.start();
+    return () => instrument.stop();
+  }, [instrument]);
   const services = useMemo<ViewServices>(
     () => ({
       store,
@@ -154,11 +165,12 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
         ...preview.actions,
         ...downloads.actions,
         ...libraryActions(session),
-        ...noInstrumentActions,
+        ...instrument.actions,
         edit: (sound) => store.dispatch({ type: "dialog", dialog: { kind: "edit", sound } }),
+        report: (sound) => store.dispatch({ type: "dialog", dialog: { kind: "feedback", target: soundTarget(sound) } }),
       },
     }),
-    [store, session, appVersion, signOut, refreshView, preview, downloads]
+    [store, session, appVersion, signOut, refreshView, preview, downloads, instrument]
   );
   useEffect(() => {
     joined.current = services;
@@ -167,7 +179,9 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
   return (
     <ViewContext.Provider value={services}>
       <DownloadsContext.Provider value={downloads}>
-        <Frame />
+        <InstrumentContext.Provider value={instrument}>
+          <Frame />
+        </InstrumentContext.Provider>
       </DownloadsContext.Provider>
     </ViewContext.Provider>
   );

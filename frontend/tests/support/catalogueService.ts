@@ -15,6 +15,12 @@ const device = { deviceId: "page-tests-2", deviceName: "Page tests", token: "", 
 export interface CatalogueService {
   base: string;
   signedIn(): Promise<BackendClient>;
+  // Another account, made with the service's own tool (no plan unless planDays), signed in.
+  signedInAs(email: string, planDays?: number): Promise<BackendClient>;
+  // Runs one of the service's commands (such as plan-grant) on its catalogue.
+  run(args: string[], input?: string): string;
+  // Runs Python with the service's modules and settings (for reading back what it stored).
+  python(script: string): string;
   stop(): Promise<void>;
 }
 
@@ -41,14 +47,32 @@ export async function startCatalogueService(): Promise<CatalogueService> {
   }
   if (!existsSync(ready)) throw new Error("the catalogue service did not start");
   const base = `http://127.0.0.1:${apiPort}`;
+  const run = (args: string[], input = "") => {
+    const done = spawnSync(python, ["-m", "velmoranth_catalogue", ...args], { env, input, encoding: "utf8" });
+    if (done.status !== 0) throw new Error(`${args[0]} failed:\n${done.stdout}${done.stderr}`);
+    return done.stdout;
+  };
+  const signIn = async (email: string, password: string) => {
+    const client = new BackendClient(base);
+    client.setLocalAccount(device);
+    client.setToken(await client.login(email, password, { deviceName: device.deviceName }));
+    return client;
+  };
+  const python3 = (script: string) => {
+    const done = spawnSync(python, ["-c", script], { env, encoding: "utf8" });
+    if (done.status !== 0) throw new Error(`the script failed:\n${done.stdout}${done.stderr}`);
+    return done.stdout;
+  };
   return {
     base,
-    async signedIn() {
-      const client = new BackendClient(base);
-      client.setLocalAccount(device);
-      client.setToken(await client.login("demo@velmoranth.invalid", "velmoranth-demo", { deviceName: device.deviceName }));
-      return client;
+    signedIn: () => signIn("demo@velmoranth.invalid", "velmoranth-demo"),
+    async signedInAs(email, planDays = 0) {
+      const password = "page-tests-password";
+      run(["account-create", email, "Page tests", "--plan-days", String(planDays)], `${password}\n`);
+      return signIn(email, password);
     },
+    run,
+    python: python3,
     async stop() {
       if (service.exitCode === null) {
         const exited = new Promise((resolve) => service.once("exit", resolve));

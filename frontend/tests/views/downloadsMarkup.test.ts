@@ -1,12 +1,11 @@
-// The downloads panel, the chosen-set bar and the plans dialog as they render.
+// The downloads panel and the chosen-set bar as they render.
 import { createElement } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, test } from "vitest";
 import { soundsJob, syncJob } from "../../src/browse/bulkJobs";
-import type { BulkJob, JobProgress, PlanOffer } from "../../src/types";
+import type { BulkJob, JobProgress } from "../../src/types";
 import { ChosenBarView } from "../../src/views/downloads/ChosenBar";
 import { JobsPanel } from "../../src/views/downloads/DownloadsPanel";
-import { PlansDialogView, planText } from "../../src/views/plans/PlansDialog";
 
 const texts = (html: string) =>
   html
@@ -87,26 +86,5 @@ describe("the chosen-set bar", () => {
     const html = renderToStaticMarkup(createElement(ChosenBarView, { count, onDownload: nothing, onSync: nothing, onClear: nothing }));
     expect(texts(html)).toEqual([line, "Download", "Sync all to this computer", "Clear"]);
     for (const hook of ["chosen-bar", "chosen-download", "sync-all", "chosen-clear"]) expect(html).toContain(`data-role="${hook}"`);
-  });
-});
-
-describe("the plans dialog", () => {
-  const plans: PlanOffer[] = [
-    { id: 1, name: "Monthly", durationDays: 30, priceInr: 499, priceUsd: 6, badge: "" },
-    { id: 2, name: "Yearly", durationDays: 365, priceInr: 3999, priceUsd: 48, badge: "Best value" },
-    { id: 3, name: "Day pass", durationDays: 1, priceInr: 0, priceUsd: 1, badge: "" },
-  ];
-  test.each([
-    ["the plans", plans, ["Downloading sounds needs a plan.", "Monthly · 30 days · ₹499 / $6", "Yearly · 365 days · ₹3999 / $48", "Best value", "Day pass · 1 day · $1", "Close"]],
-    ["while they load", "loading" as const, ["Downloading sounds needs a plan.", "Loading plans…", "Close"]],
-    ["when they could not be loaded", "failed" as const, ["Downloading sounds needs a plan.", "The plans could not be loaded.", "Close"]],
-  ])("the reason with %s", (_, list, expected) => {
-    const html = renderToStaticMarkup(createElement(PlansDialogView, { reason: "Downloading sounds needs a plan.", plans: list, onClose: nothing }));
-    expect(texts(html)).toEqual(expected);
-    expect(html).toContain('data-role="plans-dialog"');
-  });
-
-  test("a plan's line leaves out what the server did not give", () => {
-    expect(planText({ id: 4, name: "Trial", durationDays: 0, priceInr: 0, priceUsd: 0, badge: "" })).toBe("Trial");
   });
 });

@@ -39,6 +39,7 @@ private:
     // key-matched copy, a bulk job paused and resumed.
     bool downloadWithRing();
     bool dragIntoOtherProgram();
+    void checkNoTextSelected();
     bool dragKeyMatchedCopy();
     bool bulkJobPausedAndResumed();
 

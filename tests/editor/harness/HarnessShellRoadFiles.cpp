@@ -139,6 +139,13 @@ bool RoadHarness::downloadWithRing()
     return done && file.existsAsFile();
 }
 
+// A press carried out of a row must not leave the page's texts highlighted as a selection.
+void RoadHarness::checkNoTextSelected()
+{
+    const auto selected = evaluate ("String(window.getSelection())");
+    report.check ("the drag leaves no text selected on the page", selected == "\"\"", selected);
+}
+
 bool RoadHarness::dragIntoOtherProgram()
 {
     section ("5. the downloaded sound dragged into another program");
@@ -155,6 +162,7 @@ bool RoadHarness::dragIntoOtherProgram()
     const auto file = program->getCloudStore().getDownloadedFile (chordsC);
     const auto lines = dragRowToTarget (chordsC, true);
     const juce::StringArray expected { "actions copy", uriOf (file), "end" };
+    checkNoTextSelected();
     return report.check ("the other program receives the file's path, offered as a copy", lines == expected,
                          "got " + lines.joinIntoString (" | ") + "; expected " + expected.joinIntoString (" | "));
 }
@@ -180,6 +188,7 @@ bool RoadHarness::dragKeyMatchedCopy()
     evaluate ("(window.__road.toasts = [], true)");
     const auto first = dragRowToTarget (chordsC, false);
     report.check ("the first drag drops nothing", first.isEmpty() || (first.size() == 1 && first[0].isEmpty()), first.joinIntoString (" | "));
+    checkNoTextSelected();
     waitPage ("window.__road.toasts.includes(" + literal (juce::String (juce::CharPointer_UTF8 ("Making a D copy of \xe2\x80\x9c")) + name + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d\xe2\x80\xa6"))) + ")",
                                                               "the toast \"Making a D copy of …\"", 10000, "window.__road.toasts");
     const auto ready = juce::String (juce::CharPointer_UTF8 ("Ready \xe2\x80\x94 drag \xe2\x80\x9c")) + name

@@ -34,6 +34,8 @@ export interface InstrumentActions {
 export interface DialogActions {
   // Opens the edit dialog for the sound.
   edit(sound: Sound): void;
+  // Opens the feedback dialog about the sound.
+  report(sound: Sound): void;
 }
 
 export type SoundActions = PreviewActions & DownloadActions & LibraryActions & InstrumentActions & DialogActions;
@@ -44,7 +46,7 @@ export const noPreviewActions: PreviewActions = { togglePlay: nothing, playFromS
 export const noDownloadActions: DownloadActions = { download: nothing, reveal: nothing, drag: nothing, openPlans: nothing };
 export const noLibraryActions: LibraryActions = { toggleLike: nothing, addToCollection: nothing, removeFromCollection: nothing };
 export const noInstrumentActions: InstrumentActions = { playOnKeys: nothing, addToKit: nothing };
-export const noDialogActions: DialogActions = { edit: nothing };
+export const noDialogActions: DialogActions = { edit: nothing, report: nothing };
 
 // Every action doing nothing: the start for lists shown without the view's controllers.
 export const noSoundActions: SoundActions = {

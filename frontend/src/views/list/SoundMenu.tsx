@@ -35,6 +35,8 @@ function run(item: MenuItem, sound: Sound, actions: SoundActions) {
       return actions.addToKit(sound);
     case "edit":
       return actions.edit(sound);
+    case "report":
+      return actions.report(sound);
   }
 }
 

@@ -1,7 +1,7 @@
 // The ⋮ menu's entries for one sound.
 import type { Collection } from "../../types";
 
-export type MenuAction = "download" | "reveal" | "like" | "collection-add" | "collection-remove" | "keys" | "kit" | "edit";
+export type MenuAction = "download" | "reveal" | "like" | "collection-add" | "collection-remove" | "keys" | "kit" | "edit" | "report";
 
 export interface MenuItem {
   action: MenuAction;
@@ -33,5 +33,6 @@ export function menuItems(input: MenuInput): MenuItem[] {
   items.push({ action: "keys", label: "Play on the keys" });
   items.push({ action: "kit", label: "Add to the kit" });
   items.push({ action: "edit", label: "Edit" });
+  items.push({ action: "report", label: "Report" });
   return items;
 }

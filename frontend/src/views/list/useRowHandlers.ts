@@ -43,6 +43,7 @@ export function useRowHandlers(services: ViewServices, sounds: readonly Sound[])
         const move = (e: PointerEvent) => {
           if (press.current.move(e.clientX, e.clientY, e.buttons)) {
             const { services: s, sounds: list } = latest.current;
+            window.getSelection()?.removeAllRanges();
             s.actions.drag(sound, list);
           }
         };
@@ -50,13 +51,21 @@ export function useRowHandlers(services: ViewServices, sounds: readonly Sound[])
           press.current.up();
           release.current?.();
         };
+        // A press carried over the page would select the texts it passes (the rows themselves are
+        // unselectable, the panels beside them are not). The program's drag can swallow the
+        // release, so the next press anywhere ends this one too.
+        const noSelection = (e: Event) => e.preventDefault();
         window.addEventListener("pointermove", move);
         window.addEventListener("pointerup", up, true);
         window.addEventListener("pointercancel", up, true);
+        window.addEventListener("pointerdown", up, true);
+        document.addEventListener("selectstart", noSelection, true);
         release.current = () => {
           window.removeEventListener("pointermove", move);
           window.removeEventListener("pointerup", up, true);
           window.removeEventListener("pointercancel", up, true);
+          window.removeEventListener("pointerdown", up, true);
+          document.removeEventListener("selectstart", noSelection, true);
           release.current = null;
         };
       },

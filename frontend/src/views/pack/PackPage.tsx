@@ -16,7 +16,7 @@ import { packPageDeps, type PackPageDeps } from "./packPageDeps";
 import { packRedirect } from "./packRedirect";
 import { categoryRows, folderChoice, packArrangement, packList, packListEmptyText, type PackArrangement } from "./packSounds";
 import FilterBar from "../filters/FilterBar";
-import ReportForm from "./ReportForm";
+import { packTarget } from "../social/feedback";
 import "./pack.css";
 
 export { packEmptyText } from "./packSounds";
@@ -32,7 +32,6 @@ export default function PackPage({ view, deps = packPageDeps }: { view: PackView
   const [failure, setFailure] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
   const [demo, setDemo] = useState<DemoState>("idle");
-  const [reporting, setReporting] = useState(false);
   const [includeSubfolders, setIncludeSubfolders] = useState(false);
   const [category, setCategory] = useState("");
   const player = useRef<DemoPlayer | null>(null);
@@ -114,19 +113,8 @@ export default function PackPage({ view, deps = packPageDeps }: { view: PackView
         onMidi={() => store.dispatch({ type: "open", entry: { view: { kind: "midiPack", packId }, filters: repairFilters(undefined) } })}
         onFollow={() => follow(packFollow(pack))}
         onGenreFollow={() => follow(genreFollow(genre))}
-        onReport={() => setReporting((open) => !open)}
+        onReport={() => store.dispatch({ type: "dialog", dialog: { kind: "feedback", target: packTarget(pack) } })}
       />
-      {reporting && (
-        <ReportForm
-          label={pack.name}
-          packId={packId}
-          send={(report) => deps.feedback(report)}
-          done={(thanks) => {
-            setReporting(false);
-            if (thanks !== null) store.dispatch({ type: "toast", text: thanks });
-          }}
-        />
-      )}
       <div className="pack-tools">
         {switchable && <ArrangementSwitch arrangement={arrangement} choose={choose} />}
         {arrangement === "folders" && folders.offersSubfolders && (

@@ -1,14 +1,12 @@
 // What the pack page asks of the backend, the page cache and the browser.
 import { client } from "../../api/client";
 import { putCachedPack, readCachedPack } from "../../stored/pageCache";
-import type { FeedbackReport } from "../../types";
 import { htmlAudio, type DemoAudio } from "./demoPlayer";
 import type { FollowDeps } from "./follows";
 import type { PackLoadDeps } from "./packLoad";
 
 export interface PackPageDeps extends PackLoadDeps, FollowDeps {
   demoUrl(packId: number): Promise<string>;
-  feedback(report: FeedbackReport): Promise<void>;
   makeAudio(url: string): DemoAudio;
 }
 
@@ -21,6 +19,5 @@ export const packPageDeps: PackPageDeps = {
   notifications: (since) => client.notifications(since),
   now: () => Date.now(),
   demoUrl: (id) => client.demoUrl(id),
-  feedback: (report) => client.feedback(report),
   makeAudio: htmlAudio,
 };

@@ -56,7 +56,7 @@ export default function PackGrid({ view, query }: { view: View; query: string })
     <div className="pack-list">
       <div className="pack-grid">
         {state.packs.map((pack) => (
-          <PackCard key={pack.id} pack={pack} />
+          <PackCard key={pack.id} pack={pack} midi={view.kind === "midiPacks"} />
         ))}
         {state.loading && state.packs.length === 0 && Array.from({ length: 12 }, (_, i) => <div className="pack-card ghost" key={`g${i}`} />)}
       </div>

@@ -97,10 +97,10 @@ describe("the ⋮ menu", () => {
   const labels = (input: Parameters<typeof menuItems>[0]) => menuItems(input).map((i) => `${i.action}:${i.label}${i.disabled ? " (off)" : ""}`);
   test.each([
     ["not downloaded, in a collection elsewhere", { downloaded: false, downloading: false, liked: false, currentCollection: null },
-      ["download:Download", "like:Like", "collection-add:Add to Drops", "keys:Play on the keys", "kit:Add to the kit", "edit:Edit"]],
+      ["download:Download", "like:Like", "collection-add:Add to Drops", "keys:Play on the keys", "kit:Add to the kit", "edit:Edit", "report:Report"]],
     ["downloaded and liked, shown in its collection", { downloaded: true, downloading: false, liked: true, currentCollection: "c1" },
-      ["reveal:Show file", "like:Unlike", "collection-remove:Remove from Intro ideas", "collection-add:Add to Drops", "keys:Play on the keys", "kit:Add to the kit", "edit:Edit"]],
+      ["reveal:Show file", "like:Unlike", "collection-remove:Remove from Intro ideas", "collection-add:Add to Drops", "keys:Play on the keys", "kit:Add to the kit", "edit:Edit", "report:Report"]],
     ["downloading", { downloaded: false, downloading: true, liked: false, currentCollection: "c2" },
-      ["download:Downloading… (off)", "like:Like", "collection-add:Add to Drops", "keys:Play on the keys", "kit:Add to the kit", "edit:Edit"]],
+      ["download:Downloading… (off)", "like:Like", "collection-add:Add to Drops", "keys:Play on the keys", "kit:Add to the kit", "edit:Edit", "report:Report"]],
   ])("%s", (_, flags, expected) => expect(labels({ soundId: "7", collections, ...flags })).toEqual(expected));
 });

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { client } from "../api/client";
 import { currentEntry } from "../browse/history";
 import { fireAndForget } from "../native/fireAndForget";
@@ -26,7 +26,6 @@ import Sidebar from "./layout/Sidebar";
 import Toast from "./layout/Toast";
 import TopBar from "./layout/TopBar";
 import { mountKeys } from "./keys/keyHandler";
-import Placeholder from "./Placeholder";
 import PlansDialog from "./plans/PlansDialog";
 import PlayerBar from "./player/PlayerBar";
 import { soundTarget } from "./social/feedback";
@@ -46,8 +45,6 @@ interface Props {
   signOut(): Promise<void>;
   refreshAccount(): Promise<void>;
 }
-
-const panelNames = { downloads: "downloads-panel", whatsNew: "whats-new", settings: "settings" } as const;
 
 function Frame() {
   const state = useViewState();
@@ -73,7 +70,7 @@ function Frame() {
           )}
           {state.panel !== null && (
             <aside className="side-panel" data-open-panel={state.panel}>
-              {state.panel === "downloads" ? <DownloadsPanel /> : state.panel === "whatsNew" ? <WhatsNewPanel /> : <Placeholder name={panelNames[state.panel]} text="" />}
+              {state.panel === "downloads" ? <DownloadsPanel /> : <WhatsNewPanel />}
             </aside>
           )}
         </div>
@@ -98,6 +95,21 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
     [session]
   );
   useEffect(() => store.dispatch({ type: "me", me }), [store, me]);
+  // The shell shows a changed record through this view's props, one render later (and an unchanged
+  // one not at all); a render of the view's own, committed after the effect above, marks the moment
+  // the state holds whatever the refresh brought.
+  const [, setRendered] = useState(0);
+  const afterRender = useRef<(() => void)[]>([]);
+  useEffect(() => {
+    for (const resolve of afterRender.current.splice(0)) resolve();
+  });
+  const refreshView = useCallback(async () => {
+    await refreshAccount();
+    await new Promise<void>((resolve) => {
+      afterRender.current.push(resolve);
+      setRendered((n) => n + 1);
+    });
+  }, [refreshAccount]);
   const downloads = useMemo(
     () => new DownloadController(downloadDeps(client, store, session, refreshAccount, systemClock)),
     [store, session, refreshAccount]
@@ -140,11 +152,7 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
       session,
       appVersion,
       signOut,
-      // The shell's new record reaches this view with its next render, which runs before the next task.
-      refreshAccount: async () => {
-        await refreshAccount();
-        await new Promise((resolve) => setTimeout(resolve, 0));
-      },
+      refreshAccount: refreshView,
       packs: (query) => client.packs(query),
       samples: (query) => client.samples(query),
       forYou: () => client.forYou(),
@@ -162,7 +170,7 @@ export default function SignedInView({ me, session, appVersion, signOut, refresh
         report: (sound) => store.dispatch({ type: "dialog", dialog: { kind: "feedback", target: soundTarget(sound) } }),
       },
     }),
-    [store, session, appVersion, signOut, refreshAccount, preview, downloads, instrument]
+    [store, session, appVersion, signOut, refreshView, preview, downloads, instrument]
   );
   useEffect(() => {
     joined.current = services;

@@ -13,7 +13,7 @@ export interface ViewServices {
   session: ReadySession | null;
   appVersion: string;
   signOut(): Promise<void>;
-  // Settles once the view holds the refreshed account record.
+  // Settles once the view holds the refreshed account record (an unchanged one is not shown again).
   refreshAccount(): Promise<void>;
   packs(query: PacksQuery): Promise<PacksAnswer>;
   samples(query: SamplesQuery): Promise<SamplesAnswer>;

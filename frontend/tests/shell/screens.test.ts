@@ -31,7 +31,7 @@ describe("screens", () => {
     ["ready", createElement(ReadyScreen, { me, signOut: retry }), 'data-shell="ready"', [
       "Velmoranth", "Browse", "Packs", "Western packs", "Indian packs", "MIDI packs", "All Sounds", "Loops", "One-shots",
       "For you", "Keys & Kit", "Library", "Likes", "0", "Recently played", "0", "Downloaded", "0",
-      "Collections", "+", "Save sounds into collections from the ⋮ menu.", "Ana Lima", "Pro", "Sign out",
+      "Collections", "+", "Save sounds into collections from the ⋮ menu.", "Ana Lima", "Pro",
       "‹", "›", "Downloads", "What's new", "Settings", ...idlePlayerTexts,
     ]],
     ["sign-in", createElement(AuthForm, { notice: null, submit }), 'data-mode="signin"', ["Velmoranth", "Sign in", "Welcome back. Sign in to browse your sounds.", "Email", "Password", "Sign in", "New to Velmoranth?", "Create an account"]],
@@ -46,7 +46,7 @@ describe("screens", () => {
     ["offline without a sign-in", createElement(OfflineScreen, { message: "m", retry, tokenHeld: false }), ['data-role="shell-message"', 'data-role="retry"'], ['data-role="offline-library"']],
     ["offline with a sign-in", createElement(OfflineScreen, { message: "m", retry, tokenHeld: true }), ['data-role="shell-message"', 'data-role="retry"', 'data-role="offline-library"', 'data-role="offline-search"', 'placeholder="Search downloaded sounds"'], []],
     ["update", createElement(UpdateScreen, { message: "m", retry }), ['data-role="shell-message"', 'data-role="retry"'], ['data-role="offline-library"']],
-    ["ready", createElement(ReadyScreen, { me, signOut: retry }), ['data-role="account-name"', 'data-role="plan-line"', 'data-role="sign-out"'], []],
+    ["ready", createElement(ReadyScreen, { me, signOut: retry }), ['data-role="account-name"', 'data-role="plan-line"', 'data-role="account-menu-button"'], []],
     ["sign-in", createElement(AuthForm, { notice: null, submit }), ['data-role="auth-form"', 'name="email"', 'name="password"', 'type="submit"', 'data-role="switch-mode"', 'maxLength="254"', 'maxLength="200"'], ['name="name"', 'name="confirm"', 'name="invite"', 'data-role="notice"', 'data-role="form-error"']],
     ["sign-up", createElement(AuthForm, { notice: "n", initialMode: "signup", submit }), ['data-role="notice"', 'name="name"', 'maxLength="100"', 'name="confirm"', 'name="invite"', 'maxLength="16"', 'for="auth-invite"'], []],
   ])("%s hooks", (_name, element, present, absent) => {

@@ -63,13 +63,13 @@ describe("the frame", () => {
       "Velmoranth", "Browse", "Packs", "Western packs", "Indian packs", "MIDI packs", "All Sounds", "Loops", "One-shots",
       "For you", "Keys & Kit", "Library", "Likes", "2", "Recently played", "1", "Downloaded", "0",
       "Saved searches", "Dark 808s", "×", "Collections", "+", "Intro ideas", "1",
-      "Ana Lima", "Free · previews only", "Upgrade", "Sign out",
+      "Ana Lima", "Free · previews only",
       "‹", "›", "Downloads", "What's new", "Settings",
       "Velmoranth 0.5.0 is out.", "You have 0.4.0.", "Download update", "×",
       "Sale", "Half off this week.", "×",
       ...idlePlayerTexts,
     ]);
-    for (const hook of ['data-role="account-name"', 'data-role="plan-line"', 'data-role="sign-out"', 'placeholder="Search packs"', 'maxLength="100"', 'aria-label="Remove Dark 808s"', 'data-role="open-downloads"'])
+    for (const hook of ['data-role="account-name"', 'data-role="plan-line"', 'data-role="account-menu-button"', 'placeholder="Search packs"', 'maxLength="100"', 'aria-label="Remove Dark 808s"', 'data-role="open-downloads"'])
       expect(html).toContain(hook);
   });
 

@@ -134,7 +134,7 @@ describe("the other lists", () => {
   test.each([
     [["downloads"], "downloads"],
     [["downloads", "downloads"], null],
-    [["downloads", "settings"], "settings"],
+    [["downloads", "whatsNew"], "whatsNew"],
     [["whatsNew", null], null],
   ] as const)("panels %j leave %s open", (panels, open) => {
     const state = run(initialViewState(me, null), ...panels.map((panel): ViewAction => ({ type: "panel", panel })));
@@ -147,7 +147,7 @@ describe("the store", () => {
     const written: WindowPlace[] = [];
     const store = new ViewStore(me, null, (place) => written.push(place), new TestClock());
     store.dispatch({ type: "volume", volume: 0.3 });
-    store.dispatch({ type: "panel", panel: "settings" });
+    store.dispatch({ type: "panel", panel: "whatsNew" });
     store.dispatch({ type: "hostInfo", info: { valid: true, playing: false, bpm: 120, standalone: false } });
     expect(written).toEqual([]);
     store.dispatch({ type: "open", entry: entry({ kind: "likes" }) });

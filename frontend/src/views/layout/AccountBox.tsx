@@ -1,40 +1,33 @@
-import { useState } from "react";
+import { useCallback, useState } from "react";
 import { planLine } from "../../shell/planLine";
-import { useServices, useViewState } from "../ViewContext";
+import AccountMenu from "../account/AccountMenu";
+import { useViewState } from "../ViewContext";
 
 export default function AccountBox() {
-  const { signOut } = useServices();
   const { me } = useViewState();
-  const [busy, setBusy] = useState(false);
+  const [open, setOpen] = useState(false);
+  const close = useCallback(() => setOpen(false), []);
   return (
     <div className="account-box">
-      <div className="account">
-        <p className="account-name" data-role="account-name">
-          {me.name}
-        </p>
-        <p className="plan-line" data-role="plan-line">
-          {planLine(me.plan)}
-        </p>
-      </div>
-      <div className="account-actions">
-        {!me.plan.active && (
-          <button type="button" className="upgrade" data-role="upgrade">
-            Upgrade
-          </button>
-        )}
-        <button
-          type="button"
-          className="secondary small"
-          data-role="sign-out"
-          disabled={busy}
-          onClick={() => {
-            setBusy(true);
-            void signOut().finally(() => setBusy(false));
-          }}
-        >
-          Sign out
-        </button>
-      </div>
+      <button
+        type="button"
+        className={open ? "account-button open" : "account-button"}
+        data-role="account-menu-button"
+        aria-haspopup="menu"
+        aria-expanded={open}
+        onClick={() => setOpen((shown) => !shown)}
+      >
+        <span className="account">
+          <span className="account-name" data-role="account-name">
+            {me.name}
+          </span>
+          <span className="plan-line" data-role="plan-line">
+            {planLine(me.plan)}
+          </span>
+        </span>
+        <span className="account-caret" aria-hidden="true" />
+      </button>
+      {open && <AccountMenu onClose={close} />}
     </div>
   );
 }

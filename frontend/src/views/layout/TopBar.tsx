@@ -2,9 +2,11 @@ import { canGoBack, canGoForward, currentEntry } from "../../browse/history";
 import { unfinishedCount } from "../../browse/bulkJobs";
 import { queryLimit, type PanelKind } from "../state/viewState";
 import { useServices, useUserData, useViewState } from "../ViewContext";
+import { BellIcon } from "../list/icons";
+import { unreadCount } from "../social/whatsNew";
 import { searchPlaceholder } from "./browseEntries";
 
-function PanelButton({ panel, label, count, role }: { panel: PanelKind; label: string; count?: number; role?: string }) {
+function PanelButton({ panel, label, icon, count, role }: { panel: PanelKind; label: string; icon?: React.ReactNode; count?: number; role?: string }) {
   const { store } = useServices();
   const open = useViewState().panel === panel;
   return (
@@ -16,6 +18,7 @@ function PanelButton({ panel, label, count, role }: { panel: PanelKind; label: s
       data-role={role}
       onClick={() => store.dispatch({ type: "panel", panel })}
     >
+      {icon}
       {label}
       {count !== undefined && count > 0 && <span className="badge">{count}</span>}
     </button>
@@ -26,7 +29,7 @@ export default function TopBar() {
   const { store } = useServices();
   const state = useViewState();
   const data = useUserData();
-  const unseen = state.notifications.filter((n) => n.at > data.seenAt).length;
+  const unseen = unreadCount(state.notifications, data.seenAt);
   return (
     <header className="top-bar">
       <div className="history-buttons">
@@ -48,8 +51,10 @@ export default function TopBar() {
       />
       <div className="panel-buttons">
         <PanelButton panel="downloads" label="Downloads" count={unfinishedCount(data.jobs)} role="open-downloads" />
-        <PanelButton panel="whatsNew" label="What's new" count={unseen} />
-        <PanelButton panel="settings" label="Settings" />
+        <PanelButton panel="whatsNew" label="What's new" icon={<BellIcon />} count={unseen} role="open-whats-new" />
+        <button type="button" className="bar-button" data-role="open-settings" onClick={() => store.dispatch({ type: "dialog", dialog: { kind: "settings" } })}>
+          Settings
+        </button>
       </div>
     </header>
   );

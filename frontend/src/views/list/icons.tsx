@@ -25,3 +25,9 @@ export const DoneIcon = () => (
     <path d="m3.5 8.5 3 3 6-7" />
   </svg>
 );
+
+export const BellIcon = () => (
+  <svg {...common}>
+    <path d="M4 11.5V7a4 4 0 0 1 8 0v4.5l1 1H3l1-1zM6.5 13.5a1.5 1.5 0 0 0 3 0" />
+  </svg>
+);

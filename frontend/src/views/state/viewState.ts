@@ -25,7 +25,7 @@ import type { DialogState } from "../dialogs/dialogTypes";
 
 export const queryLimit = 100;
 
-export type PanelKind = "downloads" | "whatsNew" | "settings";
+export type PanelKind = "downloads" | "whatsNew";
 
 export interface ViewState {
   me: AccountRecord;

@@ -4,6 +4,8 @@
 #include "PageDriver.h"
 #include "ShellEditor.h"
 
+#include <iostream>
+
 // The account's side: a coupon made with the service's own tool redeemed in the codes dialog, a
 // plan's message sent through a contact channel (the recording opener and the clipboard), and
 // "Check for updates" with a newer version on the service.
@@ -26,8 +28,19 @@ bool InstrumentRoad::openAccountMenu()
     if (editor->exists ("[data-role=account-menu]"))
         return true;
 
-    return report.check ("the account menu's button is clicked", editor->click ("[data-role=account-menu-button]"))
-        && waitPage ("!!document.querySelector('[data-role=account-menu]')", "the account menu opens", 5000);
+    const juce::String shown = "!!document.querySelector('[data-role=account-menu]')";
+
+    if (! report.check ("the account menu's button is clicked", editor->click ("[data-role=account-menu-button]")))
+        return false;
+
+    // The button toggles: a click taken while the menu was on its way closed it again.
+    if (! editor->page().waitUntil (shown, 2000))
+    {
+        std::cout << "        (the account menu did not open on the first click; clicked again)" << std::endl;
+        editor->click ("[data-role=account-menu-button]");
+    }
+
+    return waitPage (shown, "the account menu opens", 5000);
 }
 
 bool InstrumentRoad::couponRedeemed()

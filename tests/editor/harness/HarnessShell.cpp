@@ -288,11 +288,12 @@ bool ShellHarness::checkSignOut()
 {
     report.section ("sign-out");
 
-    // "Sign out" is an entry of the account menu.
-    if (! editor->exists ("[data-role=sign-out]"))
+    // "Sign out" is an entry of the account menu; the menu closes when the window loses focus,
+    // which the pointer coming into it can bring about, so a second click may be needed.
+    for (int attempt = 0; attempt < 2 && ! editor->exists ("[data-role=sign-out]"); ++attempt)
     {
         editor->click ("[data-role=account-menu-button]");
-        editor->page().waitUntil ("!!document.querySelector('[data-role=account-menu] [data-role=sign-out]')", 5000);
+        editor->page().waitUntil ("!!document.querySelector('[data-role=account-menu] [data-role=sign-out]')", 3000);
     }
 
     if (! report.check ("the sign-out button is clicked", editor->click ("[data-role=sign-out]")) || ! waitForState ("signedOut", "signing out"))

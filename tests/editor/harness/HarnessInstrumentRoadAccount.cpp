@@ -30,13 +30,20 @@ bool InstrumentRoad::openAccountMenu()
 
     const juce::String shown = "!!document.querySelector('[data-role=account-menu]')";
 
+    {
+        bool found = false;
+        const auto at = editor->screenPoint ("[data-role=account-menu-button]", found);
+        evaluate ("(window.__road.menu.push('click at " + juce::String (at.x) + "," + juce::String (at.y) + "'), true)");
+    }
+
     if (! report.check ("the account menu's button is clicked", editor->click ("[data-role=account-menu-button]")))
         return false;
 
     // The button toggles: a click taken while the menu was on its way closed it again.
     if (! editor->page().waitUntil (shown, 2000))
     {
-        std::cout << "        (the account menu did not open on the first click; clicked again)" << std::endl;
+        std::cout << "        (the account menu did not open on the first click; clicked again; the page saw: "
+                  << evaluate ("window.__road.menu.slice(-12)") << ")" << std::endl;
         editor->click ("[data-role=account-menu-button]");
     }
 
@@ -71,8 +78,10 @@ bool InstrumentRoad::couponRedeemed()
                                     juce::String ("the dialog says \"") + applied + "\"", 15000,
                                     "[document.querySelector('[data-role=code-message]')?.textContent, document.querySelector('[data-role=code-error]')?.textContent]");
     shots ("coupon-redeemed");
+    // Focus was on "Redeem", which turned disabled while it worked.
     editor->pressKey ("Escape");
-    editor->page().waitUntil ("!document.querySelector('[data-dialog=codes]')", 5000);
+    waitPage ("!document.querySelector('[data-dialog=codes]')", "Escape closes the dialog after the code was redeemed", 5000,
+              "document.activeElement?.outerHTML.slice(0, 120)");
 
     juce::String after;
     const bool changed = HarnessDesktop::waitFor ([&] { after = planLine(); return after.contains ("Producer"); }, 15000);

@@ -245,6 +245,6 @@ bool InstrumentRoad::editedCopyDragged()
                                         "got " + lines.joinIntoString (" | ") + "; expected " + expected.joinIntoString (" | "));
     stopDropTarget();
     editor->pressKey ("Escape");
-    editor->page().waitUntil ("!document.querySelector('[data-dialog=edit]')", 5000);
+    waitPage ("!document.querySelector('[data-dialog=edit]')", "Escape closes the edit dialog", 5000, "document.activeElement?.outerHTML.slice(0, 120)");
     return received;
 }

@@ -18,6 +18,15 @@ export default function Dialog({ name, title, onClose, wide, children }: Props) 
     // Focus moves into the dialog so that its keys are its own and Escape reaches it.
     if (box.current !== null && !box.current.contains(document.activeElement)) box.current.focus();
   }, []);
+  useEffect(() => {
+    // Focus drops to the page when the button it was on turns disabled while it works (Redeem,
+    // Save edited copy): Escape from there closes the dialog too. Presses inside the box stop there.
+    const outside = (e: KeyboardEvent) => {
+      if (e.key === "Escape" && !e.defaultPrevented && !(box.current?.contains(e.target as Node) ?? false)) onClose();
+    };
+    document.addEventListener("keydown", outside);
+    return () => document.removeEventListener("keydown", outside);
+  }, [onClose]);
   return (
     <div className="dialog-backdrop" onPointerDown={(e) => e.target === e.currentTarget && onClose()}>
       <div

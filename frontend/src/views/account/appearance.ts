@@ -28,6 +28,18 @@ export interface Appearance {
 
 export const defaultAppearance: Appearance = { theme: "dark", zoom: 1 };
 
+// The page is laid out for windows of at least this size (the editor's smallest).
+export const smallestLayout = { width: 860, height: 560 };
+
+// Above 100 % the page grows only as far as the window still holds the smallest layout: at 140 % an
+// 860 x 560 window would otherwise have room for 614 x 400 pixels of page and cut off the top bar's
+// and the player's right-hand controls. A larger window gets the whole chosen size.
+export function fittedZoom(zoom: number, windowWidth: number, windowHeight: number): number {
+  if (!(zoom > 1) || !(windowWidth > 0) || !(windowHeight > 0)) return zoom;
+  const room = Math.floor(100 * Math.min(windowWidth / smallestLayout.width, windowHeight / smallestLayout.height)) / 100;
+  return Math.max(1, Math.min(zoom, room));
+}
+
 export function appearanceOf(prefs: Pick<Prefs, "theme" | "scale">): Appearance {
   return { theme: prefs.theme === "light" ? "light" : "dark", zoom: zoomPercent(prefs.scale) / 100 };
 }

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import type { SamplerMode } from "../../types";
 import type { TargetLike } from "../keys/keyAction";
+import { overlays } from "../keys/keyHandler";
 import { PressDrag } from "../list/pressDrag";
 import { useUserData, useViewState } from "../ViewContext";
 import { savedKits, type InstrumentController } from "./InstrumentController";
@@ -51,7 +52,15 @@ function useComputerKeys(controller: InstrumentController) {
   useEffect(() => {
     const down = (e: KeyboardEvent) => {
       if (e.defaultPrevented || e.isComposing) return;
-      const press = { key: e.key, repeat: e.repeat, ctrlKey: e.ctrlKey, metaKey: e.metaKey, altKey: e.altKey, target: e.target as TargetLike | null };
+      const press = {
+        key: e.key,
+        repeat: e.repeat,
+        ctrlKey: e.ctrlKey,
+        metaKey: e.metaKey,
+        altKey: e.altKey,
+        target: e.target as TargetLike | null,
+        overlay: document.querySelector(overlays) !== null,
+      };
       const command = keyCommand(press, controller.mode(), controller.snapshot().octave);
       if (command === null) return;
       e.preventDefault();

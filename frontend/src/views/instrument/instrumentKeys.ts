@@ -61,14 +61,16 @@ export interface InstrumentKeyPress {
   metaKey: boolean;
   altKey: boolean;
   target: TargetLike | null;
+  // A dialog or a menu is open over the page.
+  overlay: boolean;
 }
 
 export type KeyCommand = { kind: "note"; note: number } | { kind: "octave"; by: 1 | -1 };
 
 // What a key-down does on the page, or null when it is left alone: repeats, presses with Ctrl, Meta
-// or Alt, typing into a text field and the "off" mode.
+// or Alt, typing into a text field, anything while a dialog or a menu is open, and the "off" mode.
 export function keyCommand(press: InstrumentKeyPress, mode: SamplerMode, octave: number): KeyCommand | null {
-  if (press.repeat || press.ctrlKey || press.metaKey || press.altKey) return null;
+  if (press.overlay || press.repeat || press.ctrlKey || press.metaKey || press.altKey) return null;
   if (mode === "off" || targetKind(press.target) === "text") return null;
   const key = press.key.length === 1 ? press.key.toLowerCase() : "";
   if (key === "") return null;

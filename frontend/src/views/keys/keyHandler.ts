@@ -4,7 +4,8 @@ import type { ViewServices } from "../ViewContext";
 import { neighbour } from "../preview/neighbours";
 import { currentSound, keyAction, seekFraction, targetKind, type KeyAction, type TargetLike } from "./keyAction";
 
-const overlays = "dialog[open], [role=dialog], [role=menu], [data-role=sound-menu], [data-role=plans-dialog]";
+// A dialog or a menu takes the keys from the page.
+export const overlays = "dialog[open], [role=dialog], [role=menu], [data-role=sound-menu], [data-role=plans-dialog]";
 
 interface KeyDocument {
   addEventListener(type: "keydown", listener: (event: KeyboardEvent) => void): void;

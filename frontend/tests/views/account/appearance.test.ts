@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { appearanceOf, applyAppearance, currentAppearance, eventScaleOf, scaleOfPercent, zoomPercent, zoomSteps, type AppearanceRoot } from "../../../src/views/account/appearance";
+import { appearanceOf, applyAppearance, currentAppearance, eventScaleOf, fittedZoom, scaleOfPercent, zoomPercent, zoomSteps, type AppearanceRoot } from "../../../src/views/account/appearance";
 import { waveColors, waveColorsFrom } from "../../../src/views/waveform/drawWave";
 import { waveClick } from "../../../src/views/waveform/Waveform";
 
@@ -43,6 +43,27 @@ class Root implements AppearanceRoot {
     removeProperty: (name: string) => this.properties.delete(name),
   };
 }
+
+describe("the interface size a window holds", () => {
+  it.each([
+    // chosen, window, applied
+    [1.4, 860, 560, 1],
+    [1.4, 1200, 760, 1.35],
+    [1.4, 1204, 784, 1.4],
+    [1.4, 7680, 4320, 1.4],
+    [1.2, 1200, 760, 1.2],
+    [1.2, 1000, 760, 1.16],
+    [1.1, 2000, 600, 1.07],
+    [1, 860, 560, 1],
+    // Smaller sizes always fit: the page only gains room.
+    [0.8, 860, 560, 0.8],
+    [0.8, 7680, 4320, 0.8],
+    // No size known yet (no window): the chosen size.
+    [1.4, 0, 0, 1.4],
+  ])("%s in %i x %i applies %s", (chosen, width, height, applied) => {
+    expect(fittedZoom(chosen, width, height)).toBe(applied);
+  });
+});
 
 describe("theme and zoom on the document element", () => {
   it.each([

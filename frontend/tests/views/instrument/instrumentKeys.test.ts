@@ -21,6 +21,7 @@ const press = (key: string, changes: Partial<InstrumentKeyPress> = {}): Instrume
   metaKey: false,
   altKey: false,
   target: { tagName: "DIV" },
+  overlay: false,
   ...changes,
 });
 
@@ -125,6 +126,8 @@ describe("presses the page leaves alone", () => {
     ["on a focused button", { target: { tagName: "BUTTON" } }, "keys", true],
     ["on a slider", { target: { tagName: "INPUT", type: "range" } }, "keys", true],
     ["while off", {}, "off", false],
+    ["while a dialog or a menu is open", { overlay: true }, "keys", false],
+    ["on a pad while a dialog or a menu is open", { overlay: true }, "kit", false],
   ];
   test.each(rows)("%s", (_, changes, mode, plays) => {
     expect(keyCommand(press("a", changes), mode, 0) !== null).toBe(plays);

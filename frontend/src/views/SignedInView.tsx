@@ -51,7 +51,16 @@ function Frame() {
   const view = currentEntry(state.history).view;
   const detail = hasDetailPanel(view);
   return (
-    <div className={["frame", detail ? "with-detail" : "", state.panel !== null ? "with-panel" : ""].filter(Boolean).join(" ")}>
+    <div
+      className={[
+        "frame",
+        detail ? "with-detail" : "",
+        state.panel !== null ? "with-panel" : "",
+        state.dialog !== null || state.plansReason !== null ? "with-dialog" : "",
+      ]
+        .filter(Boolean)
+        .join(" ")}
+    >
       <Sidebar />
       <div className="main-column">
         <TopBar />

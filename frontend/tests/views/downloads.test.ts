@@ -9,12 +9,11 @@ import { systemClock } from "../../src/stored/clock";
 import { defaultUserData, writeUserDataFile } from "../../src/stored/userData";
 import type { BulkJob, HostInfo, Pack, PlayPrefs, Sound, UserData } from "../../src/types";
 import { DownloadController } from "../../src/views/downloads/downloadController";
-import { downloadDeps, withDownloadEvents } from "../../src/views/downloads/downloadDeps";
-import { startDeps } from "../../src/views/start/startDeps";
-import { ViewStart } from "../../src/views/start/viewStart";
+import { downloadDeps } from "../../src/views/downloads/downloadDeps";
 import { ViewStore } from "../../src/views/state/ViewStore";
 import { startAnsweringServer, type Answer, type AnsweringServer } from "../support/answeringServer";
 import { startStandInProgram } from "../support/standInProgram";
+import { quietViewStart } from "../support/viewStart";
 import { TestClock } from "../support/testClock";
 import { testAccount } from "../support/account";
 
@@ -87,17 +86,7 @@ async function open(setup: Setup = {}) {
     },
   };
   const downloads = new DownloadController({ ...downloadDeps(client, store, session, refresh, systemClock), userData });
-  // The view's start as the signed-in view wires it, with its backend loads answered empty.
-  const quiet = {
-    ...startDeps(client, refresh, null),
-    follows: async () => [],
-    notifications: async () => [],
-    nav: async () => [],
-    categories: async () => [],
-    // The pack filter's list is where the view learns which packs are free.
-    packs: async () => ({ packs: setup.packs ?? [pack(1, "premium")], hasMore: false }),
-  };
-  const start = new ViewStart(withDownloadEvents(quiet, downloads), store, clock);
+  const start = quietViewStart(client, refresh, setup.packs ?? [pack(1, "premium")], downloads, store, clock);
   downloads.start();
   start.start();
   await tick();

@@ -1,4 +1,5 @@
 #include "HarnessInstrumentRoad.h"
+#include "HarnessRoadParts.h"
 #include "HarnessDesktop.h"
 #include "HarnessShell.h"
 #include "PageDriver.h"
@@ -8,27 +9,13 @@
 
 #include <iostream>
 
+using namespace HarnessRoadParts;
+
 // The road's frame, its helpers, and the instrument: pads and the keyboard sound assigned from the
 // sounds list, a pad whose download fails, computer keys heard, a saved kit loaded again.
 
 namespace
 {
-// An element of an array, or nothing (a var's [] is only for arrays).
-juce::var at (const juce::var& array, int index)
-{
-    return array.isArray() && index < array.size() ? array[index] : juce::var();
-}
-
-juce::String literal (const juce::String& text)
-{
-    return juce::JSON::toString (text, true);
-}
-
-juce::String utf8 (const char* text)
-{
-    return juce::String (juce::CharPointer_UTF8 (text));
-}
-
 // What the page records for the road: every native call it makes through the JUCE bridge (the
 // arguments of the instrument's, the clip's, the edit's and the opener's), and its toasts.
 const char* const probes =
@@ -64,25 +51,16 @@ juce::String padOf (int index)
 } // namespace
 
 InstrumentRoad::InstrumentRoad (juce::File homeFolder, juce::File artefactFolder, ShellCatalogue c, juce::File dropTargetFile)
-    : home (std::move (homeFolder)), artefacts (std::move (artefactFolder)), dropTargetProgram (std::move (dropTargetFile)),
-      dropped (home.getChildFile ("dropped.txt")), catalogue (std::move (c))
+    : home (std::move (homeFolder)), artefacts (std::move (artefactFolder)), dropTarget (std::move (dropTargetFile), home.getChildFile ("dropped.txt")), catalogue (std::move (c))
 {
     opened = HarnessDesktop::installRecordingOpener (home);
 }
 
 InstrumentRoad::~InstrumentRoad()
 {
-    stopDropTarget();
+    dropTarget.stop();
     editor.reset();
     audio.reset();
-}
-
-std::unique_ptr<VelmoranthProcessor> InstrumentRoad::makeProcessor() const
-{
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    auto p = std::make_unique<VelmoranthProcessor>();
-    p->prepareToPlay (HarnessAudio::sampleRate, 512);
-    return p;
 }
 
 int InstrumentRoad::run()
@@ -122,7 +100,7 @@ int InstrumentRoad::run()
         }
     }
 
-    stopDropTarget();
+    dropTarget.stop();
     editor.reset();
     audio.reset();
     program.reset();
@@ -246,36 +224,12 @@ void InstrumentRoad::clearCalls()
 
 bool InstrumentRoad::startDropTarget()
 {
-    if (target != nullptr)
-        return true;
-
-    if (! report.check ("the drop target program is there", dropTargetProgram.existsAsFile(), dropTargetProgram.getFullPathName()))
-        return false;
-
-    const auto editorArea = editor->screenBounds();
-    targetArea = { 100, editorArea.getBottom() + 60, 600, 180 };
-    dropped.replaceWithText ("");
-    target = std::make_unique<juce::ChildProcess>();
-    const bool started = target->start (juce::StringArray { dropTargetProgram.getFullPathName(), dropped.getFullPathName(),
-                                                            juce::String (targetArea.getX()), juce::String (targetArea.getY()),
-                                                            juce::String (targetArea.getWidth()), juce::String (targetArea.getHeight()) }, 0)
-                         && HarnessDesktop::waitFor ([&] { return dropped.loadFileAsString().contains ("ready"); }, 20000);
-
-    if (! report.check ("the drop target starts in a process of its own", started))
-    {
-        target.reset();
-        return false;
-    }
-
-    return true;
+    return dropTarget.start (editor->screenBounds(), report);
 }
 
 void InstrumentRoad::stopDropTarget()
 {
-    if (target != nullptr)
-        target->kill();
-
-    target.reset();
+    dropTarget.stop();
 }
 
 void InstrumentRoad::shots (const juce::String& name)

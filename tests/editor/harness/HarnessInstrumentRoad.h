@@ -2,6 +2,7 @@
 
 #include "HarnessAudio.h"
 #include "HarnessReport.h"
+#include "HarnessRoadParts.h"
 #include "ShellCatalogue.h"
 #include "core/VelmoranthProcessor.h"
 
@@ -72,16 +73,15 @@ private:
     void stopDropTarget();
     void shots (const juce::String& name);
     void section (const juce::String& title);
-    std::unique_ptr<VelmoranthProcessor> makeProcessor() const;
 
-    juce::File home, artefacts, dropTargetProgram, dropped, opened;
+    juce::File home, artefacts;
+    HarnessDropTarget dropTarget;
+    juce::File opened;
     ShellCatalogue catalogue;
     HarnessReport report;
     std::unique_ptr<VelmoranthProcessor> program;
     std::unique_ptr<HarnessAudio> audio;
     std::unique_ptr<ShellEditor> editor;
-    std::unique_ptr<juce::ChildProcess> target;
-    juce::Rectangle<int> targetArea;
     juce::String kick, clap, hat, openHat, bass;
     juce::File editedCopy;
     int shotCount = 0;

@@ -1,4 +1,5 @@
 #include "HarnessInstrumentRoad.h"
+#include "HarnessRoadParts.h"
 #include "HarnessDesktop.h"
 #include "HarnessShell.h"
 #include "PageDriver.h"
@@ -6,22 +7,11 @@
 
 #include <iostream>
 
+using namespace HarnessRoadParts;
+
 // The account's side: a coupon made with the service's own tool redeemed in the codes dialog, a
 // plan's message sent through a contact channel (the recording opener and the clipboard), and
 // "Check for updates" with a newer version on the service.
-
-namespace
-{
-juce::String literal (const juce::String& text)
-{
-    return juce::JSON::toString (text, true);
-}
-
-juce::String utf8 (const char* text)
-{
-    return juce::String (juce::CharPointer_UTF8 (text));
-}
-} // namespace
 
 bool InstrumentRoad::openAccountMenu()
 {

@@ -1,4 +1,5 @@
 #include "HarnessInstrumentRoad.h"
+#include "HarnessRoadParts.h"
 #include "HarnessDesktop.h"
 #include "PageDriver.h"
 #include "ShellEditor.h"
@@ -8,30 +9,14 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+using namespace HarnessRoadParts;
+
 // The MIDI page: an item played on the built-in piano, its playhead moving, the pitch changed
 // while it plays; the edit dialog: a copy with no change, and that copy dragged into another
 // program.
 
 namespace
 {
-// An element of an array, or nothing (a var's [] is only for arrays).
-juce::var at (const juce::var& array, int index)
-{
-    return array.isArray() && index < array.size() ? array[index] : juce::var();
-}
-
-juce::String literal (const juce::String& text)
-{
-    return juce::JSON::toString (text, true);
-}
-
-juce::int64 wavLength (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    return reader != nullptr ? reader->lengthInSamples : 0;
-}
-
 // The notes' pitches of a clip the page sent to playMidi: {"ppq", "notes": [[start, length, note, velocity]...]}.
 juce::Array<int> pitchesOf (const juce::String& json)
 {
@@ -234,12 +219,7 @@ bool InstrumentRoad::editedCopyDragged()
     if (! report.check ("\"Drag into DAW\" is on screen", found))
         return false;
 
-    dropped.replaceWithText ("");
-    HarnessDesktop::dragWithPointer (from, targetArea.getCentre());
-    HarnessDesktop::waitFor ([&] { return dropped.loadFileAsString().contains ("end"); }, 10000);
-    HarnessDesktop::waitFor ([] { return ! LinuxFileDrag::isActive(); }, 5000);
-    editor->page().roundTrips (2);
-    const auto lines = juce::StringArray::fromLines (dropped.loadFileAsString().trimEnd());
+    const auto lines = dropTarget.dragFrom (from, true, editor->page());
     const juce::StringArray expected { "actions copy", juce::URL (editedCopy).toString (false), "end" };
     const bool received = report.check ("the other program receives the edited copy", lines == expected,
                                         "got " + lines.joinIntoString (" | ") + "; expected " + expected.joinIntoString (" | "));

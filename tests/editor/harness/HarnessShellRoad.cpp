@@ -1,4 +1,5 @@
 #include "HarnessShellRoad.h"
+#include "HarnessRoadParts.h"
 #include "HarnessDesktop.h"
 #include "HarnessShell.h"
 #include "PageDriver.h"
@@ -9,16 +10,13 @@
 #include <algorithm>
 #include <iostream>
 
+using namespace HarnessRoadParts;
+
 // The road's frame, its helpers, and its first steps: sign-in, the sounds view searched and
 // filtered, and a tempo-matched preview heard from the processor.
 
 namespace
 {
-juce::String literal (const juce::String& text)
-{
-    return juce::JSON::toString (text, true);
-}
-
 // What the page records for the road: its clicks (the event's time on the 1970 clock), the
 // preview states it was sent, the player bar's states and the toasts it showed.
 const char* const probes =
@@ -45,25 +43,16 @@ const char* const probes =
 } // namespace
 
 RoadHarness::RoadHarness (juce::File homeFolder, juce::File artefactFolder, ShellCatalogue c, juce::File dropTargetFile)
-    : home (std::move (homeFolder)), artefacts (std::move (artefactFolder)), dropTargetProgram (std::move (dropTargetFile)),
-      dropped (home.getChildFile ("dropped.txt")), catalogue (std::move (c))
+    : home (std::move (homeFolder)), artefacts (std::move (artefactFolder)), dropTarget (std::move (dropTargetFile), home.getChildFile ("dropped.txt")), catalogue (std::move (c))
 {
     HarnessDesktop::installRecordingOpener (home);
 }
 
 RoadHarness::~RoadHarness()
 {
-    stopDropTarget();
+    dropTarget.stop();
     editor.reset();
     audio.reset();
-}
-
-std::unique_ptr<VelmoranthProcessor> RoadHarness::makeProcessor() const
-{
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    auto p = std::make_unique<VelmoranthProcessor>();
-    p->prepareToPlay (HarnessAudio::sampleRate, 512);
-    return p;
 }
 
 int RoadHarness::run()
@@ -101,7 +90,7 @@ int RoadHarness::run()
         }
     }
 
-    stopDropTarget();
+    dropTarget.stop();
     editor.reset();
     audio.reset();
     program.reset();

@@ -2,6 +2,7 @@
 
 #include "HarnessAudio.h"
 #include "HarnessReport.h"
+#include "HarnessRoadParts.h"
 #include "ShellCatalogue.h"
 #include "core/VelmoranthProcessor.h"
 
@@ -66,7 +67,6 @@ private:
     void shots (const juce::String& name);
     void section (const juce::String& title);
     juce::String describePage();
-    std::unique_ptr<VelmoranthProcessor> makeProcessor() const;
 
     struct Figure
     {
@@ -75,14 +75,13 @@ private:
     };
     void addFigure (const juce::String& name, double value);
 
-    juce::File home, artefacts, dropTargetProgram, dropped;
+    juce::File home, artefacts;
+    HarnessDropTarget dropTarget;
     ShellCatalogue catalogue;
     HarnessReport report;
     std::unique_ptr<VelmoranthProcessor> program;
     std::unique_ptr<HarnessAudio> audio;
     std::unique_ptr<ShellEditor> editor;
-    std::unique_ptr<juce::ChildProcess> target;
-    juce::Rectangle<int> targetArea;
     std::vector<Figure> figures;
     juce::String chordsAm, chordsC, tablaNa, tablaGroove80;
     juce::StringArray bulkIds, fetchedIds;

@@ -1,4 +1,5 @@
 #include "HarnessShellRoad.h"
+#include "HarnessRoadParts.h"
 #include "HarnessDesktop.h"
 #include "PageDriver.h"
 #include "ShellEditor.h"
@@ -7,25 +8,14 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+using namespace HarnessRoadParts;
+
 // The road's files: a download with its progress ring, the file dragged into another program,
 // the C major loop's key-matched copy made on the first drag and dropped on the second, and a bulk job of chosen
 // sounds paused while its links are on the way and resumed.
 
 namespace
 {
-juce::String literal (const juce::String& text)
-{
-    return juce::JSON::toString (text, true);
-}
-
-// A WAV file that JUCE's reader opens, with sound in it: its length in samples, or 0.
-juce::int64 wavLength (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    return reader != nullptr ? reader->lengthInSamples : 0;
-}
-
 juce::String idArray (const juce::StringArray& ids)
 {
     juce::Array<juce::var> array;
@@ -42,42 +32,16 @@ juce::String uriOf (const juce::File& file)
 
 bool RoadHarness::startDropTarget()
 {
-    if (target != nullptr)
-        return true;
-
-    if (! report.check ("the drop target program is there", dropTargetProgram.existsAsFile(), dropTargetProgram.getFullPathName()))
-        return false;
-
-    // Below the editor, where the drag ends.
-    const auto editorArea = editor->screenBounds();
-    targetArea = { 100, editorArea.getBottom() + 60, 600, 180 };
-    dropped.replaceWithText ("");
-    target = std::make_unique<juce::ChildProcess>();
-    const bool started = target->start (juce::StringArray { dropTargetProgram.getFullPathName(), dropped.getFullPathName(),
-                                                            juce::String (targetArea.getX()), juce::String (targetArea.getY()),
-                                                            juce::String (targetArea.getWidth()), juce::String (targetArea.getHeight()) }, 0)
-                         && HarnessDesktop::waitFor ([&] { return dropped.loadFileAsString().contains ("ready"); }, 20000);
-
-    if (! report.check ("the drop target starts in a process of its own", started))
-    {
-        target.reset();
-        return false;
-    }
-
-    return true;
+    return dropTarget.start (editor->screenBounds(), report);
 }
 
 void RoadHarness::stopDropTarget()
 {
-    if (target != nullptr)
-        target->kill();
-
-    target.reset();
+    dropTarget.stop();
 }
 
 juce::StringArray RoadHarness::dragRowToTarget (const juce::String& id, bool expectDrop)
 {
-    dropped.replaceWithText ("");
     const auto name = rowOf (id) + " .sound-name";
     bool found = false;
     const auto from = editor->screenPoint (editor->exists (name) ? name : rowOf (id), found, editor->exists (name) ? 0.5 : 0.3, 0.5);
@@ -85,16 +49,7 @@ juce::StringArray RoadHarness::dragRowToTarget (const juce::String& id, bool exp
     if (! report.check ("the row of " + id + " is on screen to be dragged", found))
         return {};
 
-    HarnessDesktop::dragWithPointer (from, targetArea.getCentre());
-
-    if (expectDrop)
-        HarnessDesktop::waitFor ([&] { return dropped.loadFileAsString().contains ("end"); }, 10000);
-    else
-        HarnessDesktop::pump (1500);
-
-    HarnessDesktop::waitFor ([] { return ! LinuxFileDrag::isActive(); }, 5000);
-    editor->page().roundTrips (2);
-    return juce::StringArray::fromLines (dropped.loadFileAsString().trimEnd());
+    return dropTarget.dragFrom (from, expectDrop, editor->page());
 }
 
 bool RoadHarness::downloadWithRing()

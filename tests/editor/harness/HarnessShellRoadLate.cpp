@@ -1,4 +1,5 @@
 #include "HarnessShellRoad.h"
+#include "HarnessRoadParts.h"
 #include "HarnessDesktop.h"
 #include "PageDriver.h"
 #include "ShellEditor.h"
@@ -7,16 +8,13 @@
 #include <algorithm>
 #include <iostream>
 
+using namespace HarnessRoadParts;
+
 // The road's last steps: a preview link that comes after a newer play must start nothing, and
 // the offline library of a program started while the service is down; then the figures.
 
 namespace
 {
-juce::String literal (const juce::String& text)
-{
-    return juce::JSON::toString (text, true);
-}
-
 juce::String playerIs (const juce::String& state, const juce::String& id)
 {
     return "(b => b?.dataset.state === " + literal (state) + " && b.dataset.soundId === " + literal (id) + ")"

@@ -11,16 +11,15 @@ import { currentKitId } from "../../../src/stored/userDataRepair";
 import { repairFilters } from "../../../src/stored/windowPlace";
 import type { Kit, Pack, Sound, UserData } from "../../../src/types";
 import { DownloadController } from "../../../src/views/downloads/downloadController";
-import { downloadDeps, withDownloadEvents } from "../../../src/views/downloads/downloadDeps";
+import { downloadDeps } from "../../../src/views/downloads/downloadDeps";
 import { InstrumentController } from "../../../src/views/instrument/InstrumentController";
 import { instrumentDeps } from "../../../src/views/instrument/instrumentDeps";
-import { startDeps } from "../../../src/views/start/startDeps";
-import { ViewStart } from "../../../src/views/start/viewStart";
 import { ViewStore } from "../../../src/views/state/ViewStore";
 import { testAccount } from "../../support/account";
 import { startAnsweringServer, type AnsweringServer } from "../../support/answeringServer";
 import { sessionWithData } from "../../support/session";
 import { startStandInProgram } from "../../support/standInProgram";
+import { quietViewStart } from "../../support/viewStart";
 import { TestClock } from "../../support/testClock";
 
 type Natives = Record<string, (params: unknown[]) => unknown>;
@@ -73,15 +72,7 @@ async function open(setup: Setup = {}) {
   client.setToken("t");
   const refresh = async () => {};
   const downloads = new DownloadController(downloadDeps(client, store, session, refresh, systemClock));
-  const quiet = {
-    ...startDeps(client, refresh, null),
-    follows: async () => [],
-    notifications: async () => [],
-    nav: async () => [],
-    categories: async () => [],
-    packs: async () => ({ packs: setup.packs ?? [pack(1, "premium")], hasMore: false }),
-  };
-  const start = new ViewStart(withDownloadEvents(quiet, downloads), store, clock);
+  const start = quietViewStart(client, refresh, setup.packs ?? [pack(1, "premium")], downloads, store, clock);
   const instrument = new InstrumentController(instrumentDeps(store, session, (s) => downloads.actions.download(s), clock));
   downloads.start();
   start.start();

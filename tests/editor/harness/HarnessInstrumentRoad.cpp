@@ -51,22 +51,14 @@ juce::String padOf (int index)
 } // namespace
 
 InstrumentRoad::InstrumentRoad (juce::File homeFolder, juce::File artefactFolder, ShellCatalogue c, juce::File dropTargetFile)
-    : home (std::move (homeFolder)), artefacts (std::move (artefactFolder)), dropTarget (std::move (dropTargetFile), home.getChildFile ("dropped.txt")), catalogue (std::move (c))
+    : HarnessRoad (std::move (homeFolder), std::move (artefactFolder), std::move (c), std::move (dropTargetFile), "instrument-road")
 {
     opened = HarnessDesktop::installRecordingOpener (home);
 }
 
-InstrumentRoad::~InstrumentRoad()
-{
-    dropTarget.stop();
-    editor.reset();
-    audio.reset();
-}
-
 int InstrumentRoad::run()
 {
-    for (const auto& old : artefacts.findChildFiles (juce::File::findFiles, false, "instrument-road-*.png"))
-        old.deleteFile();
+    removeOldShots();
 
     section ("the catalogue service, its object storage on port 443 as the program's links need");
 
@@ -112,31 +104,6 @@ int InstrumentRoad::run()
 }
 
 //==============================================================================
-juce::String InstrumentRoad::evaluate (const juce::String& script)
-{
-    return editor != nullptr ? editor->evaluate (script) : juce::String ("error: no editor");
-}
-
-bool InstrumentRoad::waitPage (const juce::String& condition, const juce::String& what, int timeoutMs, const juce::String& detail)
-{
-    const bool reached = editor != nullptr && editor->page().waitUntil (condition, timeoutMs);
-    return report.check (what, reached, reached ? juce::String() : (detail.isNotEmpty() ? evaluate (detail) + "; " : juce::String()) + describePage());
-}
-
-juce::String InstrumentRoad::describePage()
-{
-    if (editor == nullptr)
-        return "no editor";
-
-    return "state \"" + editor->shellState() + "\", page: "
-         + juce::JSON::fromString (evaluate ("document.body.innerText.replace(/\\s+/g, ' ').slice(0, 600)")).toString();
-}
-
-juce::String InstrumentRoad::rowOf (const juce::String& id) const
-{
-    return "[data-role=sound-list] [data-role=sound-row][data-sound-id=\"" + id + "\"]";
-}
-
 juce::String InstrumentRoad::idOf (const juce::String& name)
 {
     return juce::JSON::fromString (evaluate ("[...document.querySelectorAll('[data-role=sound-list] [data-role=sound-row]')]"
@@ -220,46 +187,6 @@ int InstrumentRoad::callCount (const juce::String& name)
 void InstrumentRoad::clearCalls()
 {
     evaluate ("(window.__road.calls = [], window.__road.toasts = [], true)");
-}
-
-bool InstrumentRoad::startDropTarget()
-{
-    return dropTarget.start (editor->screenBounds(), report);
-}
-
-void InstrumentRoad::stopDropTarget()
-{
-    dropTarget.stop();
-}
-
-void InstrumentRoad::shots (const juce::String& name)
-{
-    if (editor == nullptr)
-        return;
-
-    const struct { int width, height; } sizes[] = { { 860, 560 }, { 7680, 4320 } };
-    ++shotCount;
-
-    for (const auto& size : sizes)
-    {
-        const auto file = artefacts.getChildFile ("instrument-road-" + juce::String (shotCount).paddedLeft ('0', 2) + "-" + name + "-"
-                                                  + juce::String (size.width) + "x" + juce::String (size.height) + ".png");
-        const bool sized = editor->resize (size.width, size.height);
-        editor->page().roundTrips (4);
-        report.check ("screenshot " + file.getFileName(), sized && editor->screenshot (file), sized ? "" : "the page did not take the size");
-    }
-
-    editor->resize (1200, 760);
-    editor->page().roundTrips (3);
-}
-
-void InstrumentRoad::section (const juce::String& title)
-{
-    if (startedAt == 0)
-        startedAt = juce::Time::getMillisecondCounter();
-
-    std::cout << "        (at " << juce::String ((juce::Time::getMillisecondCounter() - startedAt) / 1000.0, 1) << " s)" << std::endl;
-    report.section (title);
 }
 
 //==============================================================================

@@ -18,11 +18,10 @@ class ShellEditor;
 // a recording opener first on PATH. The page's native calls are counted by a probe around the
 // JUCE bridge's invoke event, so nothing in the program is replaced.
 // Threading: message thread; its waits run the message loop.
-class InstrumentRoad final
+class InstrumentRoad final : private HarnessRoad
 {
 public:
     InstrumentRoad (juce::File homeFolder, juce::File artefactFolder, ShellCatalogue catalogue, juce::File dropTarget);
-    ~InstrumentRoad();
 
     // Runs every step in order, prints "N passed, N failed" and answers the exit code.
     int run();
@@ -52,10 +51,6 @@ private:
     bool openAccountMenu();
 
     // Helpers (HarnessInstrumentRoad.cpp).
-    bool waitPage (const juce::String& condition, const juce::String& what, int timeoutMs = 20000, const juce::String& detail = {});
-    juce::String evaluate (const juce::String& script);
-    juce::String describePage();
-    juce::String rowOf (const juce::String& id) const;
     juce::String idOf (const juce::String& name);
     bool searchSounds (const juce::String& query, const juce::String& mustShow);
     bool menuAction (const juce::String& id, const juce::String& action);
@@ -69,21 +64,8 @@ private:
     bool soundsFrom (double fromMs, const juce::String& what);
     int callCount (const juce::String& name);
     void clearCalls();
-    bool startDropTarget();
-    void stopDropTarget();
-    void shots (const juce::String& name);
-    void section (const juce::String& title);
 
-    juce::File home, artefacts;
-    HarnessDropTarget dropTarget;
     juce::File opened;
-    ShellCatalogue catalogue;
-    HarnessReport report;
-    std::unique_ptr<VelmoranthProcessor> program;
-    std::unique_ptr<HarnessAudio> audio;
-    std::unique_ptr<ShellEditor> editor;
     juce::String kick, clap, hat, openHat, bass;
     juce::File editedCopy;
-    int shotCount = 0;
-    juce::uint32 startedAt = 0;
 };

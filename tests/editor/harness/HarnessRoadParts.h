@@ -1,12 +1,15 @@
 #pragma once
 
+#include "HarnessAudio.h"
 #include "HarnessReport.h"
+#include "ShellCatalogue.h"
 #include "core/VelmoranthProcessor.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <memory>
 
 class PageDriver;
+class ShellEditor;
 
 // What the end-to-end roads share: the program they drive, the texts they put into page scripts,
 // the WAV files they check and the drop target they drag into.
@@ -47,4 +50,38 @@ private:
     juce::File program, dropped;
     std::unique_ptr<juce::ChildProcess> process;
     juce::Rectangle<int> area;
+};
+
+// What each road is made of: the program, its editor and page, the report, the screenshots and
+// the drop target, with the page helpers every road uses.
+// Threading: message thread; its waits run the message loop.
+class HarnessRoad
+{
+protected:
+    HarnessRoad (juce::File homeFolder, juce::File artefactFolder, ShellCatalogue catalogue, juce::File dropTargetProgram, juce::String shotPrefix);
+    ~HarnessRoad();
+
+    juce::String evaluate (const juce::String& script);
+    bool waitPage (const juce::String& condition, const juce::String& what, int timeoutMs = 20000, const juce::String& detail = {});
+    juce::String describePage();
+    juce::String rowOf (const juce::String& id) const;
+    // The editor at its smallest and largest size, then back to the size the road is driven at.
+    void shots (const juce::String& name);
+    void removeOldShots();
+    void section (const juce::String& title);
+    bool startDropTarget();
+    void stopDropTarget();
+
+    juce::File home, artefacts;
+    HarnessDropTarget dropTarget;
+    ShellCatalogue catalogue;
+    HarnessReport report;
+    std::unique_ptr<VelmoranthProcessor> program;
+    std::unique_ptr<HarnessAudio> audio;
+    std::unique_ptr<ShellEditor> editor;
+
+private:
+    juce::String shotPrefix;
+    int shotCount = 0;
+    juce::uint32 startedAt = 0;
 };

@@ -43,23 +43,14 @@ const char* const probes =
 } // namespace
 
 RoadHarness::RoadHarness (juce::File homeFolder, juce::File artefactFolder, ShellCatalogue c, juce::File dropTargetFile)
-    : home (std::move (homeFolder)), artefacts (std::move (artefactFolder)), dropTarget (std::move (dropTargetFile), home.getChildFile ("dropped.txt")), catalogue (std::move (c))
+    : HarnessRoad (std::move (homeFolder), std::move (artefactFolder), std::move (c), std::move (dropTargetFile), "road")
 {
     HarnessDesktop::installRecordingOpener (home);
 }
 
-RoadHarness::~RoadHarness()
-{
-    dropTarget.stop();
-    editor.reset();
-    audio.reset();
-}
-
 int RoadHarness::run()
 {
-    // Only this run's pictures are left to look at.
-    for (const auto& old : artefacts.findChildFiles (juce::File::findFiles, false, "road-*.png"))
-        old.deleteFile();
+    removeOldShots();
 
     section ("the catalogue service, its object storage on port 443 as the program's links need");
 
@@ -108,31 +99,6 @@ bool RoadHarness::openEditor (VelmoranthProcessor& processor)
     editor.reset();
     editor = std::make_unique<ShellEditor> (processor);
     return report.check ("an editor opens and its page loads", editor->isLoaded());
-}
-
-juce::String RoadHarness::evaluate (const juce::String& script)
-{
-    return editor != nullptr ? editor->evaluate (script) : juce::String ("error: no editor");
-}
-
-bool RoadHarness::waitPage (const juce::String& condition, const juce::String& what, int timeoutMs, const juce::String& detail)
-{
-    const bool reached = editor != nullptr && editor->page().waitUntil (condition, timeoutMs);
-    return report.check (what, reached, reached ? juce::String() : (detail.isNotEmpty() ? evaluate (detail) + "; " : juce::String()) + describePage());
-}
-
-juce::String RoadHarness::describePage()
-{
-    if (editor == nullptr)
-        return "no editor";
-
-    return "state \"" + editor->shellState() + "\", page: "
-         + juce::JSON::fromString (evaluate ("document.body.innerText.replace(/\\s+/g, ' ').slice(0, 500)")).toString();
-}
-
-juce::String RoadHarness::rowOf (const juce::String& id) const
-{
-    return "[data-role=sound-list] [data-role=sound-row][data-sound-id=\"" + id + "\"]";
 }
 
 juce::String RoadHarness::idOf (const juce::String& name)
@@ -238,40 +204,6 @@ bool RoadHarness::hears (double fromMs, double forMs, const juce::String& what)
     return report.check (what + ": the processor's output is audible", heard.blocks > 0 && heard.audibleBlocks * 2 > heard.blocks && heard.rms > 0.003,
                          juce::String (heard.audibleBlocks) + " of " + juce::String (heard.blocks) + " blocks audible, peak "
                              + juce::String (heard.peak, 3) + ", rms " + juce::String (heard.rms, 4));
-}
-
-void RoadHarness::shots (const juce::String& name)
-{
-    if (editor == nullptr)
-        return;
-
-    // The smallest and the largest editor, then back to the size the road is driven at.
-    const auto started = juce::Time::getMillisecondCounter();
-    const struct { int width, height; } sizes[] = { { 860, 560 }, { 7680, 4320 } };
-    ++shotCount;
-
-    for (const auto& size : sizes)
-    {
-        const auto file = artefacts.getChildFile ("road-" + juce::String (shotCount).paddedLeft ('0', 2) + "-" + name + "-"
-                                                  + juce::String (size.width) + "x" + juce::String (size.height) + ".png");
-        const bool sized = editor->resize (size.width, size.height);
-        editor->page().roundTrips (4);
-        report.check ("screenshot " + file.getFileName(), sized && editor->screenshot (file), sized ? "" : "the page did not take the size");
-    }
-
-    editor->resize (1200, 760);
-    editor->page().roundTrips (3);
-    std::cout << "        (screenshots took " << (juce::Time::getMillisecondCounter() - started) << " ms)" << std::endl;
-}
-
-void RoadHarness::section (const juce::String& title)
-{
-    // The time so far, so that a slow step shows in the log.
-    if (startedAt == 0)
-        startedAt = juce::Time::getMillisecondCounter();
-
-    std::cout << "        (at " << juce::String ((juce::Time::getMillisecondCounter() - startedAt) / 1000.0, 1) << " s)" << std::endl;
-    report.section (title);
 }
 
 void RoadHarness::addFigure (const juce::String& name, double value)

@@ -20,11 +20,10 @@ class ShellEditor;
 // and resumed, a late preview link that must start nothing, and the offline library with the
 // service stopped. It measures, and prints, how long a click takes to sound.
 // Threading: message thread; its waits run the message loop.
-class RoadHarness final
+class RoadHarness final : private HarnessRoad
 {
 public:
     RoadHarness (juce::File homeFolder, juce::File artefactFolder, ShellCatalogue catalogue, juce::File dropTarget);
-    ~RoadHarness();
 
     // Runs every step in order, prints "N passed, N failed" and answers the exit code.
     int run();
@@ -51,22 +50,14 @@ private:
 
     // Helpers (HarnessShellRoad.cpp).
     bool openEditor (VelmoranthProcessor& processor);
-    bool waitPage (const juce::String& condition, const juce::String& what, int timeoutMs = 20000, const juce::String& detail = {});
-    juce::String evaluate (const juce::String& script);
-    juce::String rowOf (const juce::String& id) const;
     juce::String idOf (const juce::String& name);
     juce::StringArray shownNames();
     bool waitForNames (const juce::StringArray& names, const juce::String& what);
     bool clickRow (const juce::String& id, bool withControl = false);
     bool chooseInSelect (const juce::String& selector, const juce::String& value);
     double lastClickMs();
-    bool startDropTarget();
-    void stopDropTarget();
     juce::StringArray dragRowToTarget (const juce::String& id, bool expectDrop);
     bool hears (double fromMs, double forMs, const juce::String& what);
-    void shots (const juce::String& name);
-    void section (const juce::String& title);
-    juce::String describePage();
 
     struct Figure
     {
@@ -75,16 +66,7 @@ private:
     };
     void addFigure (const juce::String& name, double value);
 
-    juce::File home, artefacts;
-    HarnessDropTarget dropTarget;
-    ShellCatalogue catalogue;
-    HarnessReport report;
-    std::unique_ptr<VelmoranthProcessor> program;
-    std::unique_ptr<HarnessAudio> audio;
-    std::unique_ptr<ShellEditor> editor;
     std::vector<Figure> figures;
     juce::String chordsAm, chordsC, tablaNa, tablaGroove80;
     juce::StringArray bulkIds, fetchedIds;
-    int shotCount = 0;
-    juce::uint32 startedAt = 0;
 };

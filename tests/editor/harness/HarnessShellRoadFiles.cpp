@@ -30,16 +30,6 @@ juce::String uriOf (const juce::File& file)
 }
 } // namespace
 
-bool RoadHarness::startDropTarget()
-{
-    return dropTarget.start (editor->screenBounds(), report);
-}
-
-void RoadHarness::stopDropTarget()
-{
-    dropTarget.stop();
-}
-
 juce::StringArray RoadHarness::dragRowToTarget (const juce::String& id, bool expectDrop)
 {
     const auto name = rowOf (id) + " .sound-name";
